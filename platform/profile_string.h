@@ -1,0 +1,51 @@
+#pragma once
+
+// Private-profile (INI) files, with the behaviour of the Windows functions of the same
+// names, because settings and language files move between systems and are edited by hand.
+//
+// Reading
+//   - Section and key names match regardless of ASCII letter case; blanks (space, tab)
+//     around names and values are not part of them, also in the caller's arguments.
+//   - A value wrapped in one matching pair of double or single quotes loses that pair.
+//   - A line whose first non-blank character is ';' is a comment; lines before the first
+//     section and lines without '=' take no part in lookups.
+//   - The first occurrence of a section, and of a key inside it, wins.
+//   - CRLF, LF and CR-only line ends read the same; lines may be of any length.
+//   - A section header is '[' up to the last ']' of the line; a line with '[' but no ']'
+//     is an ordinary line.
+//   - A file that is not text is read line by line all the same; a value is cut at a NUL.
+//   - A missing file, section or key, an empty (or null) section or key name: the caller's
+//     default, without its trailing blanks, is copied instead.
+//   - At most size - 1 characters are copied and the buffer is always terminated; the
+//     result is the number of characters copied.
+//
+// Writing
+//   - An existing key's value is replaced in place; a new key goes after the last entry of
+//     its section; a new section is appended at the end of the file. Every other byte of
+//     the file, line ends included, stays as it was. New lines use the line end of the
+//     file's first line (CRLF for a new file).
+//   - The value is written as given. Names keep the letter case of their first write.
+//   - The new content is written beside the file and renamed into place with the old
+//     file's permissions, so an interrupted write leaves the old or the new file whole.
+//   - Refused (FALSE, file untouched): a name or value holding a line break; an empty or
+//     null section or key name; a null value (deleting is not supported); a section name
+//     with ']' or a key name with '=' or starting with ';' or '[', which would read back
+//     as something else.
+//
+// Paths may use backslashes (".\OEM.tmp" opens "./OEM.tmp").
+#include <string>
+
+#include "platform/wintypes.h"
+
+DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
+                               char* buffer, DWORD size, const char* path);
+
+BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const char* path);
+
+namespace platform {
+
+// The path with backslashes turned into slashes.
+std::string NativePath(const char* path);
+
+}  // namespace platform

@@ -1,0 +1,196 @@
+#include "settings/settings_file.h"
+
+#include <cstdio>
+
+#include "adapter/value_scrambler.h"
+#include "platform/system.h"
+#include "settings/language_table.h"
+#include "settings/settings_io.h"
+
+int g_xpDialogEnabled = 0;
+int g_xpZeroConfig = 0;
+std::string g_countryName;
+int g_channelPlan = 0;
+int g_domainFirstChannel = 0;
+std::array<int, 2> g_profileColumnWidths = {};
+std::array<int, 6> g_siteSurveyColumnWidths = {};
+
+namespace settings {
+
+const std::array<Domain, 11> kDomains = {{
+    {"Africa", 2, 1},
+    {"Asia", 2, 1},
+    {"Australia", 2, 1},
+    {"Canada", 0, 1},
+    {"Europe", 2, 1},
+    {"France", 4, 10},
+    {"Israel", 7, 3},
+    {"Japan", 2, 1},
+    {"Mexico", 2, 1},
+    {"South America", 2, 1},
+    {"United States", 0, 1},
+}};
+
+namespace {
+
+std::function<void(int)> g_sendChannelPlan;
+
+constexpr const char* kProfileWidthKeys[] = {"ProfileTabListCtrl1", "ProfileTabListCtrl2"};
+constexpr const char* kProfileWidthDefaults[] = {"155", "155"};
+constexpr const char* kSurveyWidthKeys[] = {"SitesurveyTabListCtrl1", "SitesurveyTabListCtrl2",
+                                            "SitesurveyTabListCtrl3", "SitesurveyTabListCtrl4",
+                                            "SitesurveyTabListCtrl5", "SitesurveyTabListCtrl6"};
+constexpr const char* kSurveyWidthDefaults[] = {"105", "125", "60", "45", "45", "75"};
+
+struct Entry {
+    const char* key;
+    const char* value;
+};
+
+constexpr Entry kFirstRunGlobals[] = {
+    {"Current Profile", "1"},
+    {"Profile Number", "1"},
+    {"XPDialog", "Enable"},
+    {"XPZeroConfig", "Disable"},
+    {"Domain", "United States"},
+    {"FirstRun", "Yes"},
+    {kProfileWidthKeys[0], kProfileWidthDefaults[0]},
+    {kProfileWidthKeys[1], kProfileWidthDefaults[1]},
+    {kSurveyWidthKeys[0], kSurveyWidthDefaults[0]},
+    {kSurveyWidthKeys[1], kSurveyWidthDefaults[1]},
+    {kSurveyWidthKeys[2], kSurveyWidthDefaults[2]},
+    {kSurveyWidthKeys[3], kSurveyWidthDefaults[3]},
+    {kSurveyWidthKeys[4], kSurveyWidthDefaults[4]},
+    {kSurveyWidthKeys[5], kSurveyWidthDefaults[5]},
+};
+
+struct ProfileEntry {
+    const char* key;
+    const char* value;
+    bool scrambled;
+};
+
+// Both first-run profiles; "Profile Name" is filled in per section.
+constexpr ProfileEntry kFirstRunProfile[] = {
+    {"Profile Name", nullptr, false},
+    {"Channel", "7", false},
+    {"Network Mode", "Infrastructure", false},
+    {"SSID", "ANY", false},
+    {"OperationalRateSet", "Auto", false},
+    {"WEP Type", "Disable", false},
+    {"Passphrase", "Disable", false},
+    {"Passphrase Key", "k7q2", true},
+    {"WEP KeyLength", "64bit", false},
+    {"WEP DefaultKey", "1", false},
+    {"WEP AuthenticationMode", "Auto", false},
+    {"WEP 64bit Key1", "A7E3C5B9D2", true},
+    {"WEP 64bit Key2", "B8F4D6C0E3", true},
+    {"WEP 64bit Key3", "C9A5E7D1F4", true},
+    {"WEP 64bit Key4", "DAB6F8E2A5", true},
+    {"WEP128bit Key1", "A7E3C5B9D2F6A8C4E0B3D7F5C9", true},
+    {"WEP128bit Key2", "B8F4D6C0E3A7B9D5F1C4E8A6D0", true},
+    {"WEP128bit Key3", "C9A5E7D1F4B8C0E6A2D5F9B7E1", true},
+    {"WEP128bit Key4", "DAB6F8E2A5C9D1F7B3E6A0C8F2", true},
+    {"Preamble Type", "Auto", false},
+    {"Fragmentation Threshold", "2432", false},
+    {"RTS Threshold", "2432", false},
+    {"Transmit Power", "Auto", false},
+    {"PowerSave Mode", "CAM", false},
+};
+
+template <size_t N>
+void ReadWidths(std::array<int, N>& widths, const char* const (&keys)[N],
+                const char* const (&defaults)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        ReadNumber(kCurrentSetting, keys[i], defaults[i], "%d", widths[i]);
+}
+
+template <size_t N>
+void SaveWidths(const std::array<int, N>& widths, const char* const (&keys)[N]) {
+    for (size_t i = 0; i < N; ++i)
+        Write(kCurrentSetting, keys[i], std::to_string(widths[i]));
+}
+
+const Domain* FindDomain(const std::string& name) {
+    for (const Domain& d : kDomains)
+        if (name == d.name)
+            return &d;
+    return nullptr;
+}
+
+}  // namespace
+
+void SetChannelPlanSender(std::function<void(int)> send) {
+    g_sendChannelPlan = std::move(send);
+}
+
+void EnsureSettingsFile() {
+    // The file holds WEP keys and passphrases: only its owner may read it.
+    if (CreateWithFirstLine(g_settingsPath, "[Current Setting]", 0600))
+        WriteFirstRunDefaults();
+    Write("Profile-1", "Profile Name", g_languageTable.Lookup("Profile Tab", "Default"));
+}
+
+void WriteFirstRunDefaults() {
+    for (const Entry& e : kFirstRunGlobals)
+        Write(kCurrentSetting, e.key, e.value);
+    for (const Entry& profile : {Entry{"Profile-0", ""}, Entry{"Profile-1", "Default"}}) {
+        for (const ProfileEntry& e : kFirstRunProfile) {
+            std::string value = e.value ? e.value : profile.value;
+            Write(profile.key, e.key, e.scrambled ? g_scrambler.Scramble(value) : value);
+        }
+    }
+}
+
+void ReadXPSettings() {
+    g_xpDialogEnabled = Read(kCurrentSetting, "XPDialog", "") != "Disable";
+    g_xpZeroConfig = Read(kCurrentSetting, "XPZeroConfig", "") != "Disable";
+}
+
+void ReadProfileListWidths() {
+    ReadWidths(g_profileColumnWidths, kProfileWidthKeys, kProfileWidthDefaults);
+}
+
+void SaveProfileListWidths() {
+    SaveWidths(g_profileColumnWidths, kProfileWidthKeys);
+}
+
+void ReadSiteSurveyListWidths() {
+    ReadWidths(g_siteSurveyColumnWidths, kSurveyWidthKeys, kSurveyWidthDefaults);
+}
+
+void SaveSiteSurveyListWidths() {
+    SaveWidths(g_siteSurveyColumnWidths, kSurveyWidthKeys);
+}
+
+bool ConsumeFirstRun() {
+    if (Read(kCurrentSetting, "FirstRun", "Yes") != "Yes")
+        return false;
+    Write(kCurrentSetting, "FirstRun", "No");
+    return true;
+}
+
+void ReadDomain() {
+    // A longer value cannot be a domain name; it is kept cut, so it matches none.
+    g_countryName = Read(kCurrentSetting, "Domain", "United States").substr(0, kCountryNameMax);
+}
+
+void ApplyDomain() {
+    if (const Domain* d = FindDomain(g_countryName)) {
+        g_channelPlan = d->channelPlan;
+        g_domainFirstChannel = d->firstChannel;
+        if (g_sendChannelPlan)
+            g_sendChannelPlan(int(d - kDomains.data()));
+    }
+    Sleep(500);  // gives the adapter time to switch its channel plan
+}
+
+void LoadDomain() {
+    ReadDomain();
+    if (const Domain* d = FindDomain(g_countryName)) {
+        g_channelPlan = d->channelPlan;
+        g_domainFirstChannel = d->firstChannel;
+    }
+}
+
+}  // namespace settings

@@ -1,0 +1,50 @@
+#pragma once
+
+// The global keys of the settings file (section "Current Setting") and the program-wide
+// values they feed. The main dialog calls these under the same names.
+#include <array>
+#include <functional>
+#include <string>
+
+extern int g_xpDialogEnabled;
+extern int g_xpZeroConfig;
+extern std::string g_countryName;  // at most kCountryNameMax characters
+extern int g_channelPlan;
+extern int g_domainFirstChannel;
+extern std::array<int, 2> g_profileColumnWidths;
+extern std::array<int, 6> g_siteSurveyColumnWidths;
+
+namespace settings {
+
+constexpr const char* kSettingsFile = ".\\OEM.tmp";
+constexpr const char* kCurrentSetting = "Current Setting";
+constexpr size_t kCountryNameMax = 19;
+
+struct Domain {
+    const char* name;
+    int channelPlan;
+    int firstChannel;
+};
+// The row index is the country code the adapter is given.
+extern const std::array<Domain, 11> kDomains;
+
+// Creates the file with its first-run defaults when there is none, then names profile 1
+// with the language's word for "Default".
+void EnsureSettingsFile();
+void WriteFirstRunDefaults();
+void ReadXPSettings();
+void ReadProfileListWidths();
+void SaveProfileListWidths();
+void ReadSiteSurveyListWidths();
+void SaveSiteSurveyListWidths();
+// True, once, until the first-run domain choice has been made.
+bool ConsumeFirstRun();
+void ReadDomain();
+// Settles the channel plan of g_countryName and tells the adapter.
+void ApplyDomain();
+void LoadDomain();
+
+// How ApplyDomain reaches the adapter: called with the country code.
+void SetChannelPlanSender(std::function<void(int)> send);
+
+}  // namespace settings
