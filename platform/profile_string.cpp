@@ -128,24 +128,19 @@ std::optional<SectionRange> FindSection(size_t lineCount, GetText text, std::str
 
 std::optional<std::string_view> LookUp(std::string_view content, std::string_view section,
                                        std::string_view key) {
-    // Lookups run on every text shown, so scan without copying the file into lines.
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (start < content.size()) {
-        size_t end = content.find_first_of("\r\n", start);
-        if (end == std::string_view::npos)
-            end = content.size();
-        lines.push_back(content.substr(start, end - start));
+    // Every text shown is a lookup: one pass, no copies, stop at the end of the section.
+    bool inSection = false;
+    for (size_t start = 0; start < content.size();) {
+        size_t end = std::min(content.find_first_of("\r\n", start), content.size());
+        Parsed p = ParseLine(content.substr(start, end - start));
         start = end + 1;  // an empty line between '\r' and '\n' is harmless here
-    }
-    auto range = FindSection(
-        lines.size(), [&](size_t i) { return lines[i]; }, section);
-    if (!range)
-        return std::nullopt;
-    for (size_t i = range->begin; i < range->end; ++i) {
-        Parsed p = ParseLine(lines[i]);
-        if (p.kind == Parsed::kEntry && EqualNoCase(p.name, key))
+        if (p.kind == Parsed::kSection) {
+            if (inSection)
+                return std::nullopt;  // the first section of that name wins
+            inSection = EqualNoCase(p.name, section);
+        } else if (inSection && p.kind == Parsed::kEntry && EqualNoCase(p.name, key)) {
             return p.value;
+        }
     }
     return std::nullopt;
 }
