@@ -33,7 +33,11 @@ const std::array<Domain, 11> kDomains = {{
 
 namespace {
 
-std::function<void(int)> g_sendChannelPlan;
+// Set while other program-wide objects are constructed, so it must exist before them.
+std::function<void(int)>& ChannelPlanSender() {
+    static std::function<void(int)> send;
+    return send;
+}
 
 constexpr const char* kProfileWidthKeys[] = {"ProfileTabListCtrl1", "ProfileTabListCtrl2"};
 constexpr const char* kProfileWidthDefaults[] = {"155", "155"};
@@ -121,7 +125,7 @@ const Domain* FindDomain(const std::string& name) {
 }  // namespace
 
 void SetChannelPlanSender(std::function<void(int)> send) {
-    g_sendChannelPlan = std::move(send);
+    ChannelPlanSender() = std::move(send);
 }
 
 void EnsureSettingsFile() {
@@ -179,8 +183,8 @@ void ApplyDomain() {
     if (const Domain* d = FindDomain(g_countryName)) {
         g_channelPlan = d->channelPlan;
         g_domainFirstChannel = d->firstChannel;
-        if (g_sendChannelPlan)
-            g_sendChannelPlan(int(d - kDomains.data()));
+        if (ChannelPlanSender())
+            ChannelPlanSender()(int(d - kDomains.data()));
     }
     Sleep(500);  // gives the adapter time to switch its channel plan
 }

@@ -1,0 +1,490 @@
+// The exported C functions. Each takes the library lock, looks at the environment file when
+// a check is due, brings the simulated adapter up to the current time and writes the journal
+// line before it acts.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "environment.h"
+#include "journal.h"
+#include "simulator.h"
+#include "wlandll/wlandll.h"
+#include "wlandll/wlansim_control.h"
+
+namespace {
+
+using namespace wlansim;
+
+// A person editing the file sees the change within a poll or two; a busy caller does not
+// turn every call into a stat().
+constexpr int64_t kConfigCheckIntervalMs = 250;
+constexpr std::streamsize kMaxConfigBytes = 4 << 20;
+
+class Clock {
+public:
+    int64_t Now() const { return manual_ ? virtual_ : RealElapsed() + offset_; }
+    bool manual() const { return manual_; }
+
+    void SetManual(bool manual) {
+        if (manual == manual_) {
+            return;
+        }
+        const int64_t now = Now();
+        manual_ = manual;
+        if (manual) {
+            virtual_ = now;
+        } else {
+            offset_ = now - RealElapsed();
+        }
+    }
+
+    void Advance(int64_t ms) {
+        if (ms <= 0) {
+            return;
+        }
+        (manual_ ? virtual_ : offset_) += ms;
+    }
+
+private:
+    int64_t RealElapsed() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - epoch_)
+            .count();
+    }
+
+    std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
+    bool manual_ = false;
+    int64_t virtual_ = 0;
+    int64_t offset_ = 0;
+};
+
+// Notices a changed environment file by its modification time, size and inode, so both an
+// editor that rewrites in place and one that replaces the file are seen.
+class ConfigWatch {
+public:
+    void Watch(std::string path) {
+        path_ = std::move(path);
+        watching_ = true;
+        stamp_ = {};
+        lastCheck_.reset();
+    }
+
+    void Stop() { watching_ = false; }
+
+    // The file's text when it changed since the last look; nothing while the file is missing,
+    // so a file that goes away leaves the environment as it was.
+    std::optional<std::string> Poll(int64_t now, bool force) {
+        if (!watching_) {
+            return std::nullopt;
+        }
+        if (!force && lastCheck_ && now >= *lastCheck_ &&
+            now - *lastCheck_ < kConfigCheckIntervalMs) {
+            return std::nullopt;
+        }
+        lastCheck_ = now;
+        Stamp stamp;
+        struct stat st {};
+        if (::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            stamp = {true, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_size, st.st_ino};
+        }
+        if (stamp == stamp_) {
+            return std::nullopt;
+        }
+        stamp_ = stamp;
+        if (!stamp.exists) {
+            return std::nullopt;
+        }
+        std::ifstream in(path_, std::ios::binary);
+        std::string text(static_cast<size_t>(kMaxConfigBytes), '\0');
+        in.read(text.data(), kMaxConfigBytes);
+        if (in.bad()) {
+            stamp_ = {};  // try again at the next check
+            return std::nullopt;
+        }
+        text.resize(static_cast<size_t>(in.gcount()));
+        return text;
+    }
+
+private:
+    struct Stamp {
+        bool exists = false;
+        int64_t seconds = 0;
+        int64_t nanoseconds = 0;
+        int64_t size = 0;
+        uint64_t inode = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+
+    std::string path_;
+    bool watching_ = false;
+    Stamp stamp_;
+    std::optional<int64_t> lastCheck_;
+};
+
+struct Library {
+    std::mutex mutex;
+    Clock clock;
+    ConfigWatch watch;
+    Journal journal;
+    Simulator sim;
+
+    Library() { Reset(); }
+
+    void Reset() {
+        clock = Clock();
+        sim = Simulator();
+        WatchDefaultFile();
+        const char* journalPath = std::getenv("WLANSIM_JOURNAL");
+        if (journalPath != nullptr && *journalPath != '\0') {
+            journal.Open(journalPath);
+        } else {
+            journal.Close();
+        }
+    }
+
+    // WLANSIM_CONFIG, else wlansim.ini in the working directory; the built-in environment
+    // stays until such a file exists.
+    bool WatchDefaultFile() {
+        const char* configured = std::getenv("WLANSIM_CONFIG");
+        if (configured != nullptr && *configured != '\0') {
+            return WatchFile(configured);
+        }
+        std::error_code ec;
+        const std::filesystem::path cwd = std::filesystem::current_path(ec);
+        return WatchFile(ec ? std::string("wlansim.ini") : (cwd / "wlansim.ini").string());
+    }
+
+    bool WatchFile(const std::string& path) {
+        watch.Watch(path);
+        return LoadChangedFile(clock.Now(), true);
+    }
+
+    bool LoadChangedFile(int64_t now, bool force) {
+        const std::optional<std::string> text = watch.Poll(now, force);
+        if (text) {
+            sim.LoadEnvironment(ParseEnvironment(*text), now);
+        }
+        return text.has_value();
+    }
+
+    int64_t Refresh() {
+        const int64_t now = clock.Now();
+        LoadChangedFile(now, false);
+        sim.Update(now);
+        return now;
+    }
+};
+
+Library& Lib() {
+    static Library library;
+    return library;
+}
+
+template <typename... Args>
+int64_t Enter(Library& lib, const char* function, Args... args) {
+    const int64_t now = lib.Refresh();
+    if (lib.journal.IsOpen()) {
+        JournalLine line(function);
+        (line.Arg(args), ...);
+        lib.journal.Write(std::move(line).Finish());
+    }
+    return now;
+}
+
+template <typename Body, typename... Args>
+int Call(const char* function, Body body, Args... args) {
+    Library& lib = Lib();
+    std::lock_guard lock(lib.mutex);
+    const int64_t now = Enter(lib, function, args...);
+    return body(lib.sim, now);
+}
+
+template <typename Body>
+auto Control(Body body) {
+    Library& lib = Lib();
+    std::lock_guard lock(lib.mutex);
+    return body(lib);
+}
+
+}  // namespace
+
+extern "C" {
+
+int API_Initialize(void) {
+    return Call("API_Initialize", [](Simulator& s, int64_t now) { return s.Initialize(now); });
+}
+
+int API_IsUnplug(void) {
+    return Call("API_IsUnplug", [](Simulator& s, int64_t) { return s.IsUnplug(); });
+}
+
+int API_Stop(void) {
+    return Call("API_Stop", [](Simulator& s, int64_t) { return s.Stop(); });
+}
+
+int API_GetWlanStandard(void) {
+    return Call("API_GetWlanStandard", [](Simulator& s, int64_t) { return s.GetWlanStandard(); });
+}
+
+int API_GetAPIVersion(char* version) {
+    return Call("API_GetAPIVersion",
+                [=](Simulator& s, int64_t) { return s.GetAPIVersion(version); });
+}
+
+int API_GetMacAddress(unsigned char* mac) {
+    return Call("API_GetMacAddress", [=](Simulator& s, int64_t) { return s.GetMacAddress(mac); });
+}
+
+int API_GetDriverDescription(char* description, char* driverVersion) {
+    return Call("API_GetDriverDescription", [=](Simulator& s, int64_t) {
+        return s.GetDriverDescription(description, driverVersion);
+    });
+}
+
+int API_GetTxPower(int channel) {
+    return Call(
+        "API_GetTxPower", [=](Simulator& s, int64_t) { return s.GetTxPower(channel); }, channel);
+}
+
+int API_SiteSurvey(WlanSurveyEntry* entries) {
+    Library& lib = Lib();
+    int scanMs = 0;
+    {
+        std::lock_guard lock(lib.mutex);
+        Enter(lib, "API_SiteSurvey");
+        if (!lib.sim.IsOpen()) {
+            return -1;
+        }
+        scanMs = lib.clock.manual() ? 0 : lib.sim.ScanMs();
+    }
+    // The radio scans without holding the lock, as a driver's survey would not stop the
+    // status polls of another thread.
+    if (scanMs > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(scanMs));
+    }
+    std::lock_guard lock(lib.mutex);
+    const int64_t now = lib.Refresh();
+    return lib.sim.SiteSurvey(entries, now);
+}
+
+int API_GetStatusSignalInfo(int* signalStrength, int* linkQuality) {
+    return Call("API_GetStatusSignalInfo", [=](Simulator& s, int64_t now) {
+        return s.GetStatusSignalInfo(signalStrength, linkQuality, now);
+    });
+}
+
+int API_GetStatusLinkInfo(int* linkState, int* networkMode, char* ssid, unsigned char* bssid) {
+    return Call("API_GetStatusLinkInfo", [=](Simulator& s, int64_t) {
+        return s.GetStatusLinkInfo(linkState, networkMode, ssid, bssid);
+    });
+}
+
+int API_GetTxRate(int* rateHalfMbps, int* rateIndex) {
+    return Call("API_GetTxRate", [=](Simulator& s, int64_t now) {
+        return s.GetTxRate(rateHalfMbps, rateIndex, now);
+    });
+}
+
+int API_GetChannel(void) {
+    return Call("API_GetChannel", [](Simulator& s, int64_t now) { return s.GetChannel(now); });
+}
+
+int API_GetPrivacy(int* privacyMode, int* keyLength) {
+    return Call("API_GetPrivacy",
+                [=](Simulator& s, int64_t) { return s.GetPrivacy(privacyMode, keyLength); });
+}
+
+int API_GetStatusAuthStatus(void) {
+    return Call("API_GetStatusAuthStatus",
+                [](Simulator& s, int64_t) { return s.GetStatusAuthStatus(); });
+}
+
+int API_GetStatistics(uint32_t* counters) {
+    return Call("API_GetStatistics",
+                [=](Simulator& s, int64_t) { return s.GetStatistics(counters); });
+}
+
+int API_EnableZeroConfig(int enable) {
+    return Call(
+        "API_EnableZeroConfig",
+        [=](Simulator& s, int64_t now) { return s.EnableZeroConfig(enable, now); }, enable);
+}
+
+int API_IsXPConfig(void) {
+    return Call("API_IsXPConfig", [](Simulator& s, int64_t) { return s.IsXPConfig(); });
+}
+
+int API_SetChannelPlanByCountry(int countryCode) {
+    return Call(
+        "API_SetChannelPlanByCountry",
+        [=](Simulator& s, int64_t now) { return s.SetChannelPlanByCountry(countryCode, now); },
+        countryCode);
+}
+
+int API_SetNetworkType(int infrastructure) {
+    return Call(
+        "API_SetNetworkType",
+        [=](Simulator& s, int64_t now) { return s.SetNetworkType(infrastructure, now); },
+        infrastructure);
+}
+
+int API_SetPrivacy(int encryptionMode, int keyLength) {
+    return Call(
+        "API_SetPrivacy",
+        [=](Simulator& s, int64_t now) { return s.SetPrivacy(encryptionMode, keyLength, now); },
+        encryptionMode, keyLength);
+}
+
+int API_SetAuthenticationMode(int mode) {
+    return Call(
+        "API_SetAuthenticationMode",
+        [=](Simulator& s, int64_t now) { return s.SetAuthenticationMode(mode, now); }, mode);
+}
+
+int API_SetWEPKey(int keyIndex, int keyLength, const char* hexKey) {
+    return Call(
+        "API_SetWEPKey",
+        [=](Simulator& s, int64_t now) { return s.SetWEPKey(keyIndex, keyLength, hexKey, now); },
+        keyIndex, keyLength, hexKey);
+}
+
+int API_SetDefaultKeyID(int keyIndex) {
+    return Call(
+        "API_SetDefaultKeyID",
+        [=](Simulator& s, int64_t now) { return s.SetDefaultKeyID(keyIndex, now); }, keyIndex);
+}
+
+int API_SetWPAPSKKey(int keyType, const char* passphrase, const char* ssid) {
+    return Call(
+        "API_SetWPAPSKKey",
+        [=](Simulator& s, int64_t now) { return s.SetWPAPSKKey(keyType, passphrase, now); },
+        keyType, passphrase, ssid);
+}
+
+int API_SetWPANoneKey(int keyType, const char* passphrase, const char* ssid) {
+    return Call(
+        "API_SetWPANoneKey",
+        [=](Simulator& s, int64_t now) { return s.SetWPANoneKey(keyType, passphrase, now); },
+        keyType, passphrase, ssid);
+}
+
+int API_SetPreambleMode(int mode) {
+    return Call(
+        "API_SetPreambleMode", [=](Simulator& s, int64_t) { return s.SetPreambleMode(mode); },
+        mode);
+}
+
+int API_SetFragmentationThreshold(int bytes) {
+    return Call(
+        "API_SetFragmentationThreshold",
+        [=](Simulator& s, int64_t) { return s.SetFragmentationThreshold(bytes); }, bytes);
+}
+
+int API_SetRTSThreshold(int bytes) {
+    return Call(
+        "API_SetRTSThreshold", [=](Simulator& s, int64_t) { return s.SetRTSThreshold(bytes); },
+        bytes);
+}
+
+int API_SetPowerSaveMode(int mode) {
+    return Call(
+        "API_SetPowerSaveMode", [=](Simulator& s, int64_t) { return s.SetPowerSaveMode(mode); },
+        mode);
+}
+
+int API_SetIEEEMode(int mode) {
+    return Call(
+        "API_SetIEEEMode", [=](Simulator& s, int64_t) { return s.SetIEEEMode(mode); }, mode);
+}
+
+int API_SetTxRate(int automatic, int rateIndex) {
+    return Call(
+        "API_SetTxRate", [=](Simulator& s, int64_t) { return s.SetTxRate(automatic, rateIndex); },
+        automatic, rateIndex);
+}
+
+int API_SetTxPower(int channel, int percent) {
+    return Call(
+        "API_SetTxPower", [=](Simulator& s, int64_t) { return s.SetTxPower(channel, percent); },
+        channel, percent);
+}
+
+int API_SetChannel(int channel) {
+    return Call(
+        "API_SetChannel", [=](Simulator& s, int64_t now) { return s.SetChannel(channel, now); },
+        channel);
+}
+
+int API_SetBeaconInterval(int interval) {
+    return Call(
+        "API_SetBeaconInterval",
+        [=](Simulator& s, int64_t) { return s.SetBeaconInterval(interval); }, interval);
+}
+
+int API_SetSSID(const char* ssid) {
+    return Call(
+        "API_SetSSID", [=](Simulator& s, int64_t now) { return s.SetSSID(ssid, now); }, ssid);
+}
+
+void WlanSim_Reset(void) {
+    Control([](Library& lib) { lib.Reset(); });
+}
+
+int WlanSim_LoadConfigText(const char* iniText) {
+    if (iniText == nullptr) {
+        return 0;
+    }
+    return Control([=](Library& lib) {
+        const int64_t now = lib.clock.Now();
+        lib.watch.Stop();
+        lib.sim.LoadEnvironment(ParseEnvironment(iniText), now);
+        return 1;
+    });
+}
+
+int WlanSim_UseConfigFile(const char* path) {
+    return Control([=](Library& lib) {
+        const bool loaded = path != nullptr ? lib.WatchFile(path) : lib.WatchDefaultFile();
+        return loaded ? 1 : 0;
+    });
+}
+
+int WlanSim_SetJournal(const char* path) {
+    return Control([=](Library& lib) {
+        if (path == nullptr) {
+            lib.journal.Close();
+            return 1;
+        }
+        return lib.journal.Open(path) ? 1 : 0;
+    });
+}
+
+void WlanSim_SetPresent(int present) {
+    Control([=](Library& lib) { lib.sim.SetPresent(present != 0, lib.clock.Now()); });
+}
+
+void WlanSim_SetOSManager(int active) {
+    Control([=](Library& lib) { lib.sim.SetOSManager(active != 0, lib.clock.Now()); });
+}
+
+void WlanSim_SetManualClock(int manual) {
+    Control([=](Library& lib) { lib.clock.SetManual(manual != 0); });
+}
+
+void WlanSim_AdvanceMs(int64_t milliseconds) {
+    Control([=](Library& lib) { lib.clock.Advance(milliseconds); });
+}
+
+int64_t WlanSim_NowMs(void) {
+    return Control([](Library& lib) { return lib.clock.Now(); });
+}
+
+}  // extern "C"
