@@ -1,0 +1,419 @@
+#include "app/main_dialog.h"
+
+#include <cstring>
+
+#include "adapter/adapter.h"
+#include "app/globals.h"
+#include "pages/about_tab.h"
+#include "pages/configuration_tab.h"
+#include "pages/country_selector_dlg.h"
+#include "pages/profile_tab.h"
+#include "pages/site_survey_tab.h"
+#include "pages/statistics_tab.h"
+#include "pages/status_tab.h"
+#include "pages/xp_config_dlg.h"
+#include "platform/shell.h"
+#include "platform/system.h"
+#include "resources/dialog_templates.h"
+#include "settings/language_table.h"
+#include "settings/settings_file.h"
+
+namespace {
+
+constexpr UINT_PTR kStatusTimer = 1;   // adapter presence, statistics, link status
+constexpr UINT_PTR kChannelTimer = 2;  // the live channel
+constexpr UINT_PTR kStartTimer = 3;    // retries the adapter start while there is none
+constexpr UINT kStatusMs = 500;
+constexpr UINT kChannelMs = 100;
+constexpr UINT kStartMs = 5000;
+constexpr UINT kTrayCallbackMessage = 1135;
+constexpr DWORD kPauseAfterLossMs = 3000;
+
+constexpr const char* kTabKeys[] = {"Status",      "Configuration", "Profile",
+                                    "Site Survey", "Statistics",    "About"};
+constexpr int kReducedTabSet[] = {0, 4, 5};  // Status, Statistics, About
+
+std::string TabText(int page) {
+    return g_languageTable.Lookup("Tab Ctrl Name", kTabKeys[page]);
+}
+
+void MaskSecretFields() {
+    g_maskPassphrase = g_maskWepKey = g_maskWpaPassphrase = 1;
+}
+
+}  // namespace
+
+CMainDlg::CMainDlg(CWnd* parent) : CDialog(res::IDD_MAIN, parent) {
+    m_hIcon = LoadIcon(res::IDI_APP);
+
+    using namespace res::main_dlg;
+    OnNotify(IDC_TAB, TCN_SELCHANGE, [this] { SelectTab(m_tabCtrl.GetCurSel()); });
+    OnNotify(IDC_APPLY, BN_CLICKED, [this] { OnApply(); });
+    OnCommand(res::ID_TRAY_OPEN, [this] {
+        SelectTab(0);
+        ShowWindow(SW_SHOW);
+    });
+    OnCommand(res::ID_TRAY_ABOUT, [this] {
+        SelectTab(g_reducedTabs == 1 ? 2 : 5);
+        ShowWindow(SW_SHOW);
+    });
+    OnCommand(res::ID_TRAY_EXIT, [this] { OnExit(); });
+    OnMessage(kMsgExit, [this](WPARAM, LPARAM) {
+        OnExit();
+        return 0;
+    });
+    OnMessage(kMsgHandOver, [this](WPARAM, LPARAM) {
+        if (g_adapterReady == 0)
+            OnHandOver();
+        return 0;
+    });
+    OnMessage(kMsgShow, [this](WPARAM, LPARAM) {
+        if (g_adapterReady == 1)
+            ShowWindow(SW_RESTORE);
+        return 0;
+    });
+    // Unplugging is noticed by the timers; a removal query is never refused.
+    OnMessage(WM_DEVICECHANGE, [](WPARAM, LPARAM) { return TRUE; });
+}
+
+void CMainDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    using namespace res::main_dlg;
+    DDX_Control(pDX, IDC_CANCEL, m_btnCancel);
+    DDX_Control(pDX, IDC_OK, m_btnOK);
+    DDX_Control(pDX, IDC_APPLY, m_btnApply);
+    DDX_Control(pDX, IDC_TAB, m_tabCtrl);
+}
+
+BOOL CMainDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+    if (m_tabCtrl.GetSafeHwnd()) {
+        CRect tab;
+        m_tabCtrl.GetWindowRect(tab);
+        g_tabWidth = tab.Width();
+    }
+
+    g_languageTable.Init();
+    SetWindowText(g_languageTable.Lookup("Main Dialog", "Wireless Configuration Utility"));
+
+    g_adapterReady = 0;
+    g_profileStatus = 0;
+    MaskSecretFields();
+    g_reducedTabs = g_prevReducedTabs = 0;
+    g_adapterStartCount = 0;
+
+    settings::EnsureSettingsFile();
+    settings::ReadXPSettings();
+    settings::ReadProfileListWidths();
+    settings::ReadSiteSurveyListWidths();
+
+    g_aboutTab.m_logo.LoadBitmaps(res::IDB_LOGO, res::IDB_LOGO_MASK);
+    g_aboutTab.m_banner.LoadBitmaps(res::IDB_BANNER, res::IDB_BANNER_MASK);
+    g_statusTab.m_logo.LoadBitmaps(res::IDB_LOGO, res::IDB_LOGO_MASK);
+
+    InsertTabs();
+
+    if (!m_trayIcon.Create(kTrayCallbackMessage, "Vorlanx", LoadIcon(res::IDI_TRAY_NO_LINK),
+                           res::IDR_TRAY_MENU))
+        return FALSE;
+    LoadTexts();
+    // No icon until the adapter is up; the hidden window stays for later.
+    m_trayIcon.RemoveIcon(res::IDI_TRAY_NO_LINK);
+    StartAdapter();
+
+    m_statusTimer = SetTimer(kStatusTimer, kStatusMs);
+    m_channelTimer = SetTimer(kChannelTimer, kChannelMs);
+    m_startTimer = SetTimer(kStartTimer, kStartMs);
+
+    EnableApply(FALSE);
+    SelectTab(0);
+    return TRUE;
+}
+
+void CMainDlg::LoadTexts() {
+    m_btnOK.SetWindowText(g_languageTable.Lookup("Main Dialog", "OK"));
+    m_btnCancel.SetWindowText(g_languageTable.Lookup("Main Dialog", "Cancel"));
+    m_btnApply.SetWindowText(g_languageTable.Lookup("Main Dialog", "Apply"));
+
+    auto warning = [](const char* key) { return g_languageTable.Lookup("Warning Dialog", key); };
+    g_warningTitle = warning("Warning Title");
+    g_msgAdhocNeedsSsid = warning("Station can't start a Ad-hoc without a SSID.");
+    g_msgNeedWepKeys = warning("Please input WEP keys.");
+    g_msgPassphraseTooShort = warning("Please input more than 8 characters.");
+    g_msgWep64Length = warning("WEP64Length");
+    g_msgWep128Length = warning("WEP128Length");
+}
+
+void CMainDlg::InsertTabs() {
+    m_tabCtrl.DeleteAllItems();
+    if (g_reducedTabs == 1) {
+        for (int i = 0; i < 3; ++i)
+            m_tabCtrl.InsertItem(i, TabText(kReducedTabSet[i]).c_str());
+    } else {
+        for (int i = 0; i < 6; ++i)
+            m_tabCtrl.InsertItem(i, TabText(i).c_str());
+    }
+}
+
+CTabPage* CMainDlg::PageAt(int index) const {
+    static CTabPage* const kPages[] = {&g_statusTab,     &g_configurationTab, &g_profileTab,
+                                       &g_siteSurveyTab, &g_statisticsTab,    &g_aboutTab};
+    if (g_reducedTabs == 1) {
+        if (index < 0 || index > 2)
+            return nullptr;
+        index = kReducedTabSet[index];
+    }
+    return (index >= 0 && index < 6) ? kPages[index] : nullptr;
+}
+
+void CMainDlg::SelectTab(int index) {
+    if (g_currentPage != nullptr && g_currentPage->GetSafeHwnd())
+        g_currentPage->DestroyWindow();
+    if (CTabPage* page = PageAt(index)) {
+        page->CreatePage(this);
+        g_currentPage = page;
+    }
+    m_tabCtrl.SetCurSel(index);
+}
+
+void CMainDlg::EnableApply(BOOL enable) {
+    m_btnApply.EnableWindow(enable);
+}
+
+void CMainDlg::StartAdapter() {
+    if (g_adapterReady != 0 || g_adapter.CheckAdapter() != 1)
+        return;
+    KillTimer(kStartTimer);
+    SettleDomain();
+    if (!g_adapter.CanStart())
+        return;
+
+    ++g_adapterStartCount;
+    if (g_isWindowsXP == 1)
+        OfferXPConfiguration();
+    m_trayIcon.AddIcon(LoadIcon(res::IDI_TRAY_NO_LINK), res::IDR_TRAY_MENU);
+
+    g_currentProfile = g_profileTab.ReadCurrentProfile();
+    g_adapter.ReadAdapterInfo();
+    g_profileTab.ReadProfile(g_currentProfile, g_workingSettings);
+    g_profileTab.ReadProfile(g_currentProfile, g_savedSettings);
+
+    g_siteSurveyTab.m_nSurveyCount = g_adapter.SiteSurvey(g_surveyEntries.data());
+    g_siteSurveyTab.SplitResults();
+
+    g_adapter.ApplySettings(g_workingSettings);
+    g_adapterReady = 1;
+}
+
+void CMainDlg::SettleDomain() {
+    if (settings::ConsumeFirstRun()) {
+        CCountrySelectorDlg selector;
+        selector.DoModal();
+        settings::ReadDomain();
+        settings::ApplyDomain();
+    } else {
+        settings::LoadDomain();
+    }
+}
+
+void CMainDlg::OfferXPConfiguration() {
+    if (g_xpDialogEnabled == 1) {
+        // Only at the first start of a run: a re-plug does not ask again.
+        if (g_adapterStartCount == 1 && g_adapter.IsXPConfig() == 1) {
+            CXPConfigDlg dialog;
+            dialog.DoModal();
+        }
+    } else {
+        g_adapter.EnableZeroConfig(g_xpZeroConfig == 1 ? 1 : 0);
+    }
+}
+
+void CMainDlg::OnTimer(UINT_PTR id) {
+    switch (id) {
+        case kStatusTimer:
+            if (g_adapterReady == 1 && g_adapter.CheckAdapter() == 0)
+                OnAdapterLost();
+            if (g_adapterReady == 1) {
+                g_adapter.ReadStatistics(&g_statistics);
+                g_statisticsTab.AddTrafficSample(g_statistics.txBytesDelta,
+                                                 g_statistics.rxBytesDelta);
+                g_adapter.RefreshLinkStatus(&g_linkStatus);
+                g_statusTab.UpdateTrayIcon(g_linkStatus.signalStrength);
+                UpdateTabSet();
+            }
+            // Without a channel the adapter is not operating: nothing to show.
+            if (g_adapter.HasChannel(&g_linkStatus) == 0)
+                ShowWindow(SW_HIDE);
+            break;
+        case kChannelTimer:
+            if (g_adapterReady == 1)
+                g_adapter.RefreshChannel(&g_linkStatus);
+            break;
+        case kStartTimer:
+            StartAdapter();
+            break;
+    }
+    CDialog::OnTimer(id);
+}
+
+void CMainDlg::ShowScanningTipAndRemoveIcon() {
+    const std::string description(g_driverDescription, strnlen(g_driverDescription, 14));
+    m_trayIcon.SetIconAndTip(res::IDI_TRAY_NO_LINK, description + "Scanning");
+    m_trayIcon.RemoveIcon(res::IDI_TRAY_NO_LINK);
+}
+
+void CMainDlg::OnAdapterLost() {
+    g_adapterReady = 0;
+    OnCancel();
+    SelectTab(0);
+    ShowWindow(SW_HIDE);
+    ShowScanningTipAndRemoveIcon();
+    g_adapter.Stop();
+    Sleep(kPauseAfterLossMs);
+    m_startTimer = SetTimer(kStartTimer, kStartMs);
+}
+
+void CMainDlg::UpdateTabSet() {
+    if (g_adapter.IsXPConfig() == 1) {
+        g_reducedTabs = 1;
+        if (g_prevReducedTabs != 1) {
+            InsertTabs();
+            SelectTab(0);
+        }
+    } else {
+        g_reducedTabs = 0;
+        if (g_prevReducedTabs != 0) {
+            InsertTabs();
+            SelectTab(0);
+            // The adapter is ours again: give it our settings.
+            ApplyWorkingSettings();
+        }
+    }
+    g_prevReducedTabs = g_reducedTabs;
+}
+
+bool CMainDlg::ValidateWorkingSettings() {
+    const char* caption = g_warningTitle.c_str();
+    if (!g_configurationTab.IsSsidValid()) {
+        MessageBeep(0);
+        MessageBox(g_msgAdhocNeedsSsid.c_str(), caption, MB_ICONINFORMATION);
+        return false;
+    }
+    if (g_workingSettings.encryptionMode == kWep && !g_configurationTab.IsDefaultKeyValid()) {
+        MessageBeep(0);
+        MessageBox(g_msgNeedWepKeys.c_str(), caption, MB_ICONINFORMATION);
+        return false;
+    }
+    if (g_workingSettings.encryptionMode == kTkip || g_workingSettings.encryptionMode == kAes) {
+        if (!g_configurationTab.IsWpaPassphraseValid()) {
+            MessageBox(g_msgPassphraseTooShort.c_str(), caption, MB_ICONINFORMATION);
+            return false;
+        }
+        g_workingSettings.authenticationMode =
+            g_workingSettings.networkMode == kAdHoc ? kWpaNone : kWpaPsk;
+        g_workingSettings.wpaPassphrase = g_configurationTab.m_strWpaPassphrase;
+    }
+    return true;
+}
+
+void CMainDlg::OnApply() {
+    if (g_adapterReady == 0)
+        return;
+    g_statusTab.m_bAwaitingLink = true;
+    if (!ValidateWorkingSettings())
+        return;
+    SelectTab(2);  // the Profile page's change detection runs before the apply
+    if (g_profileStatus != 0 && g_currentProfile == 0) {
+        g_profileStatus = 0;
+        g_profileTab.WriteCurrentProfile(0);
+        g_currentProfile = 0;
+    }
+    g_profileTab.WriteProfile(0, g_workingSettings);
+    g_adapter.ApplySettings(g_workingSettings);
+    SelectTab(0);
+    MaskSecretFields();
+    EnableApply(FALSE);
+}
+
+void CMainDlg::OnOK() {
+    if (g_adapterReady == 0)
+        return;
+    if (g_profileStatus != 0) {
+        g_profileTab.WriteCurrentProfile(0);
+        g_profileTab.WriteProfile(0, g_workingSettings);
+        g_profileStatus = 0;
+        g_currentProfile = 0;
+    }
+    if (!ValidateWorkingSettings())
+        return;
+    if (m_btnApply.IsWindowEnabled())
+        OnApply();
+    SelectTab(0);
+    EndDialog(IDOK);
+}
+
+void CMainDlg::OnCancel() {
+    if (g_profileStatus != 0) {
+        g_profileStatus = 0;
+        g_profileTab.WriteCurrentProfile(0);
+        g_currentProfile = 0;
+    }
+    g_profileTab.ReadProfile(g_currentProfile, g_workingSettings);
+    g_profileTab.ReadProfile(g_currentProfile, g_savedSettings);
+    MaskSecretFields();
+    SelectTab(0);
+    EndDialog(IDCANCEL);
+}
+
+void CMainDlg::ApplyWorkingSettings() {
+    g_profileTab.WriteProfile(0, g_workingSettings);
+    g_adapter.ApplySettings(g_workingSettings);
+    SelectTab(0);
+    MaskSecretFields();
+    EnableApply(FALSE);
+}
+
+int CMainDlg::CheckWepKeyLength() {
+    const ProfileRecord& w = g_workingSettings;
+    if (w.defaultKey < 1 || w.defaultKey > 4)
+        return 1;
+    const std::string* key = nullptr;
+    size_t full = 0;
+    const std::string* message = nullptr;
+    if (w.keyLength == 64) {
+        key = &w.wepKeys64[size_t(w.defaultKey - 1)];
+        full = ProfileRecord::kWep64KeyDigits;
+        message = &g_msgWep64Length;
+    } else if (w.keyLength == 128) {
+        key = &w.wepKeys128[size_t(w.defaultKey - 1)];
+        full = ProfileRecord::kWep128KeyDigits;
+        message = &g_msgWep128Length;
+    } else {
+        return 1;
+    }
+    if (key->empty() || key->size() == full)
+        return 1;
+    MessageBeep(0);
+    MessageBox(message->c_str(), g_warningTitle.c_str(), MB_ICONINFORMATION);
+    return 0;
+}
+
+void CMainDlg::OnExit() {
+    OnCancel();
+    g_adapter.Stop();
+    m_trayIcon.Dispose();
+    DestroyWindow();
+}
+
+void CMainDlg::OnHandOver() {
+    OnCancel();
+    SelectTab(0);
+    ShowWindow(SW_HIDE);
+    ShowScanningTipAndRemoveIcon();
+    g_adapter.Stop();
+    m_trayIcon.Dispose();
+    DestroyWindow();
+    Sleep(kPauseAfterLossMs);
+}

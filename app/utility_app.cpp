@@ -1,0 +1,73 @@
+#include "app/utility_app.h"
+
+#include "app/globals.h"
+#include "app/main_dialog.h"
+#include "platform/shell.h"
+#include "platform/system.h"
+#include "resources/dialog_templates.h"
+#include "settings/language_table.h"
+#include "settings/settings_file.h"
+#include "settings/settings_io.h"
+
+namespace {
+constexpr DWORD kHandOverWaitMs = 3000;
+constexpr DWORD kExtendedVersionSize = 156;
+constexpr DWORD kBasicVersionSize = 148;
+}  // namespace
+
+CUtilityApp theApp;
+
+int CheckOSVersion() {
+    OSVERSIONINFOEXA extended{};
+    extended.dwOSVersionInfoSize = kExtendedVersionSize;
+    DWORD major = 0, minor = 0;
+    if (GetVersionExA(&extended)) {
+        major = extended.dwMajorVersion;
+        minor = extended.dwMinorVersion;
+    } else {
+        OSVERSIONINFOA basic{};
+        basic.dwOSVersionInfoSize = kBasicVersionSize;
+        if (!GetVersionExA(&basic))
+            return 0;
+        major = basic.dwMajorVersion;
+        minor = basic.dwMinorVersion;
+    }
+    g_isWindowsXP = (major == 5 && minor == 1) ? 1 : 0;
+    return 1;
+}
+
+BOOL CUtilityApp::InitInstance() {
+    AfxEnableControlContainer();
+    Enable3dControlsStatic();
+    platform::RegisterDialogTemplates(res::DialogTemplates());
+    platform::RegisterMenuTemplates(res::MenuTemplates());
+
+    const std::string title =
+        g_languageTable.Lookup("Main Dialog", "Wireless Configuration Utility");
+    if (FindWindowA(nullptr, title.c_str()) != nullptr) {
+        // Another instance runs: it leaves if it has no adapter, else it is shown instead.
+        HWND running = FindWindowA(nullptr, title.c_str());
+        PostMessageA(running, CMainDlg::kMsgHandOver, 0, 0);
+        Sleep(kHandOverWaitMs);
+        if (FindWindowA(nullptr, title.c_str()) != nullptr) {
+            MessageBeep(MB_ICONEXCLAMATION);
+            PostMessageA(running, CMainDlg::kMsgShow, 0, 0);
+            return FALSE;
+        }
+    }
+
+    CheckOSVersion();
+    g_settingsPath = settings::kSettingsFile;
+
+    g_pMainDlg = new CMainDlg;
+    m_pMainWnd = g_pMainDlg;
+    if (!g_pMainDlg->Create(res::IDD_MAIN)) {
+        // Without its window nothing could ever end the program: leave now.
+        m_pMainWnd = nullptr;
+        delete g_pMainDlg;
+        g_pMainDlg = nullptr;
+        return FALSE;
+    }
+    g_pMainDlg->ShowWindow(SW_HIDE);
+    return TRUE;
+}

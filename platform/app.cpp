@@ -1,0 +1,127 @@
+#include "platform/app.h"
+
+#include <QApplication>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "platform/internal.h"
+#include "platform/shell.h"
+
+namespace {
+CWinApp* g_app = nullptr;
+}
+
+CWinApp::CWinApp(const char* appName) : m_pszAppName(appName) {
+    g_app = this;
+}
+
+CWinApp::~CWinApp() {
+    if (g_app == this) {
+        g_app = nullptr;
+    }
+}
+
+int CWinApp::Run(int argc, char** argv) {
+    static int s_argc = 0;  // QApplication keeps a reference
+    std::unique_ptr<QApplication> app;
+    if (QCoreApplication::instance() == nullptr) {
+        s_argc = argc;
+        app = std::make_unique<QApplication>(s_argc, argv);
+    }
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        gui->setQuitOnLastWindowClosed(false);  // a tray program lives with its windows hidden
+    }
+    if (InitInstance() && m_pMainWnd != nullptr && m_pMainWnd->GetSafeHwnd() != nullptr) {
+        platform::detail::MainLoopRunning() = true;
+        QCoreApplication::exec();
+        platform::detail::MainLoopRunning() = false;
+    }
+    const int result = ExitInstance();
+    if (app != nullptr) {
+        platform::detail::ShutdownWindows();
+    }
+    return result;
+}
+
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
+
+int CWinApp::ExitInstance() {
+    return 0;
+}
+
+HICON CWinApp::LoadIcon(UINT resourceId) const {
+    return ::LoadIcon(resourceId);
+}
+
+CWinApp* AfxGetApp() {
+    return g_app;
+}
+
+CWnd* AfxGetMainWnd() {
+    return g_app == nullptr ? nullptr : g_app->m_pMainWnd;
+}
+
+// ---- threads ---------------------------------------------------------------------------------
+
+struct CWinThread::State {
+    std::thread thread;
+    std::atomic<bool> finished{false};
+    UINT exitCode = 0;
+    std::mutex joining;
+};
+
+CWinThread::CWinThread(std::function<UINT()> work) : s_(std::make_unique<State>()) {
+    State* state = s_.get();
+    state->thread = std::thread([state, work = std::move(work)] {
+        state->exitCode = work();
+        state->finished.store(true, std::memory_order_release);
+    });
+}
+
+CWinThread::~CWinThread() {
+    Wait();
+}
+
+bool CWinThread::IsFinished() const {
+    return s_->finished.load(std::memory_order_acquire);
+}
+
+UINT CWinThread::Wait() {
+    std::lock_guard lock(s_->joining);
+    if (s_->thread.joinable()) {
+        s_->thread.join();
+    }
+    return s_->exitCode;
+}
+
+std::unique_ptr<CWinThread> AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority) {
+    return AfxBeginThread([proc, param] { return proc(param); }, priority);
+}
+
+std::unique_ptr<CWinThread> AfxBeginThread(std::function<UINT()> work, int /*priority*/) {
+    return std::make_unique<CWinThread>(std::move(work));
+}
+
+// ---- the wait cursor ---------------------------------------------------------------------------
+
+CWaitCursor::CWaitCursor()
+    : active_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+    if (active_) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+}
+
+CWaitCursor::~CWaitCursor() {
+    Restore();
+}
+
+void CWaitCursor::Restore() {
+    if (active_) {
+        QGuiApplication::restoreOverrideCursor();
+        active_ = false;
+    }
+}

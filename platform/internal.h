@@ -1,0 +1,159 @@
+#pragma once
+
+// Inside the window layer: how CWnd objects, windows and Qt widgets hang together. Not for
+// code above platform/.
+#include <QFont>
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/dialog_template.h"
+#include "platform/wnd.h"
+
+class QTimer;
+class CDialog;
+class QPaintEvent;
+
+namespace platform::detail {
+
+class InstanceListener;
+
+// What a CWnd object carries whether or not it has a window: its message map.
+struct WndData {
+    WindowState* window = nullptr;  // the window the object stands for, if any
+    bool ownsWindow = false;        // made by this object (dialog, popup), not attached
+    std::map<std::pair<int, UINT>, std::function<void()>> notifyHandlers;
+    std::map<UINT, std::function<LRESULT(WPARAM, LPARAM)>> messageHandlers;
+    bool baseHandlerRan = false;  // set by the base OnPaint / OnChar: do the default
+
+    static WndData& Of(CWnd& wnd) { return *wnd.d_; }
+    static const WndData& Of(const CWnd& wnd) { return *wnd.d_; }
+    static bool HasNotifyHandler(const CWnd& wnd, int id, UINT code) {
+        return wnd.d_->notifyHandlers.count({id, code}) != 0;
+    }
+};
+
+// One window: a dialog, a hidden popup or a template control.
+struct WindowState {
+    WindowState();
+    ~WindowState();
+    QPointer<QWidget> widget;
+    CWnd* object = nullptr;                  // the object that answers for the window now
+    std::unique_ptr<CWnd> defaultObject;     // a control's stand-in until one is attached
+    WindowState* parent = nullptr;           // a control's dialog; a child dialog's parent
+    std::vector<WindowState*> childDialogs;  // pages living inside this window
+    std::vector<std::unique_ptr<WindowState>> controls;  // owned, template order
+    const ControlTemplate* control = nullptr;            // for controls
+    const DialogTemplate* dialog = nullptr;              // for dialogs
+    int avgCharWidth = 0, charHeight = 0;                // dialog-unit base of a dialog
+    UINT_PTR handle = 0;
+    std::map<UINT_PTR, std::unique_ptr<QTimer>> timers;
+    std::unique_ptr<InstanceListener> listener;
+    std::unique_ptr<CFont> fontWrapper;  // what GetFont hands out
+    bool isControl() const { return control != nullptr; }
+    int id() const { return control ? control->id : 0; }
+
+    // Creation and destruction. Destroy detaches every object, closes the listener, stops
+    // the timers and hands the widget to Qt for deletion once control returns to the loop
+    // (a handler may destroy the window whose event it is answering).
+    static WindowState* CreateTopLevel(CWnd& owner, const char* title);
+    static WindowState* CreateDialog(CDialog& owner, const DialogTemplate& tpl, WindowState* parent,
+                                     bool modal);
+    static void Destroy(WindowState* state);
+    static void Attach(WindowState* control, CWnd& object);
+
+    // Calls into CWnd's protected virtuals.
+    static LRESULT Send(WindowState* target, UINT message, WPARAM wParam, LPARAM lParam);
+    static void Notify(WindowState* control, UINT code);           // to the control's dialog
+    static bool RunPaint(WindowState* state, QPaintEvent* event);  // true: painted
+    static bool RunChar(WindowState* edit, UINT ch, UINT repeat);  // true: default wanted
+    static BOOL RunInitDialog(CDialog& dialog);
+
+    void StartListening();  // for a top-level window with a title
+    void FindControl(int id, WindowState** out) const;
+    WindowState* Control(int id) const;
+};
+
+// Texts are 8-bit strings in the system's code page.
+inline QString ToQ(const std::string& text) {
+    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+}
+inline QString ToQ(const char* text) {
+    return text == nullptr ? QString() : QString::fromLocal8Bit(text);
+}
+inline std::string FromQ(const QString& text) {
+    return text.toLocal8Bit().toStdString();
+}
+
+// The window behind an object, and the object behind a widget.
+WindowState* StateOf(const CWnd* wnd);
+WindowState* StateOf(const QObject* widget);
+QWidget* WidgetOf(const CWnd* wnd);
+
+// The widget of a dialog or hidden window: Enter, Esc and the close box become commands.
+QWidget* CreateWindowWidget(QWidget* parent, Qt::WindowFlags flags, WindowState* state);
+// Sends paints to OnPaint and typed characters to an edit's OnChar; one for all widgets.
+QObject* WindowEventFilter();
+void SetState(QWidget* widget, WindowState* state);
+
+// Handles: numbers mapped to live windows, or to titles found by FindWindowA.
+HWND RegisterHandle(WindowState* state);
+void UnregisterHandle(HWND handle);
+WindowState* WindowFromHandle(HWND handle);
+HWND HandleForTitle(const std::string& title);
+bool TitleFromHandle(HWND handle, std::string* title);
+void DeliverPosted(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Controls (controls.cpp).
+QWidget* CreateControlWidget(const ControlTemplate& tpl, QWidget* parent, WindowState* state);
+std::unique_ptr<CWnd> CreateDefaultObject(ControlKind kind);
+void SetWidgetText(WindowState* state, const std::string& text);
+std::string WidgetText(const WindowState* state);
+
+// Fonts and drawing (dc.cpp).
+QString MapFaceName(const std::string& face);
+QFont TemplateFont(const DialogTemplate& tpl);
+QFont FontOf(const CFont& font);
+void SetFontOf(CFont& font, const QFont& qfont);
+QColor ToQColor(COLORREF color);
+COLORREF ToColorRef(const QColor& color);
+// The paint being run for a widget (CPaintDC reads it), innermost last.
+struct PaintInProgress {
+    QWidget* widget;
+    QRect rect;
+};
+std::vector<PaintInProgress>& PaintsInProgress();
+
+// Shell (shell.cpp).
+QIcon IconFor(HICON icon);
+void RemoveAllTrayIcons();
+int ShowMessageBox(QWidget* owner, const char* text, const char* caption, UINT type);
+
+// Testing seams read by the implementation (testing.cpp).
+bool TimersAreManual();
+bool RunModalScript(CDialog& dialog);  // true: a script drives this modal run
+struct MessageBoxSeam {
+    static bool Active();
+    static int Answer(const char* text, const char* caption, UINT type);
+};
+bool BeepIntercepted(UINT type);
+struct MenuSeam {
+    static bool Active();
+    static UINT Choose(HWND owner, POINT at,
+                       const std::vector<std::pair<UINT, std::string>>& items);
+};
+bool VersionOverride(DWORD* major, DWORD* minor, DWORD* build, bool extended, bool* fails);
+
+// The whole layer, for the end of a program run: destroys every window still open and
+// removes the tray icons, while Qt still exists.
+void ShutdownWindows();
+bool& MainLoopRunning();
+
+}  // namespace platform::detail

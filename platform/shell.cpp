@@ -1,0 +1,511 @@
+#include "platform/shell.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QIcon>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSystemTrayIcon>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "platform/app.h"
+#include "platform/dialog_template.h"
+#include "platform/instance_channel.h"
+#include "platform/internal.h"
+#include "platform/testing.h"
+
+namespace platform::detail {
+namespace {
+
+// ---- icons ------------------------------------------------------------------------------
+
+constexpr UINT_PTR kIconHandleBase = 0x40000000;
+
+struct IconEntry {
+    QStringList files;
+    QIcon icon;  // made on first use: the Qt application may not exist at LoadIcon
+};
+
+std::map<UINT, IconEntry>& Icons() {
+    static std::map<UINT, IconEntry> icons;
+    return icons;
+}
+
+UINT IconId(HICON icon) {
+    const auto value = reinterpret_cast<UINT_PTR>(icon);
+    if (value <= kIconHandleBase) {
+        return 0;
+    }
+    const auto id = static_cast<UINT>(value - kIconHandleBase);
+    return Icons().count(id) != 0 ? id : 0;
+}
+
+// ---- the notification area ----------------------------------------------------------------
+
+struct TrayEntry {
+    HWND owner = nullptr;
+    UINT id = 0;
+    UINT callbackMessage = 0;
+    HICON icon = nullptr;
+    std::string tip;
+    QSystemTrayIcon* qt = nullptr;
+};
+
+std::vector<std::unique_ptr<TrayEntry>>& Tray() {
+    static std::vector<std::unique_ptr<TrayEntry>> entries;
+    return entries;
+}
+
+TrayEntry* FindTray(HWND owner, UINT id) {
+    for (auto& entry : Tray()) {
+        if (entry->owner == owner && entry->id == id) {
+            return entry.get();
+        }
+    }
+    return nullptr;
+}
+
+void Apply(TrayEntry& entry, const NOTIFYICONDATAA& data) {
+    if ((data.uFlags & NIF_MESSAGE) != 0) {
+        entry.callbackMessage = data.uCallbackMessage;
+    }
+    if ((data.uFlags & NIF_ICON) != 0) {
+        entry.icon = data.hIcon;
+        if (entry.qt != nullptr) {
+            entry.qt->setIcon(IconFor(data.hIcon));
+            // Shown once it has a picture, whenever a tray host is (or later becomes) there.
+            entry.qt->setVisible(!entry.qt->icon().isNull());
+        }
+    }
+    if ((data.uFlags & NIF_TIP) != 0) {
+        entry.tip.assign(data.szTip, strnlen(data.szTip, sizeof data.szTip - 1));
+        if (entry.qt != nullptr) {
+            entry.qt->setToolTip(ToQ(entry.tip));
+        }
+    }
+}
+
+// The desktop reports clicks, not button transitions; they reach the owner as the mouse
+// messages a click is made of.
+void DeliverTrayClick(HWND owner, UINT id, QSystemTrayIcon::ActivationReason reason) {
+    std::vector<UINT> messages;
+    switch (reason) {
+        case QSystemTrayIcon::Trigger:
+            messages = {WM_LBUTTONDOWN, WM_LBUTTONUP};
+            break;
+        case QSystemTrayIcon::Context:
+            messages = {WM_RBUTTONDOWN, WM_RBUTTONUP};
+            break;
+        case QSystemTrayIcon::DoubleClick:
+            messages = {WM_LBUTTONDBLCLK, WM_LBUTTONUP};
+            break;
+        case QSystemTrayIcon::MiddleClick:
+            messages = {WM_MBUTTONDOWN, WM_MBUTTONUP};
+            break;
+        default:
+            return;
+    }
+    for (UINT mouse : messages) {
+        const TrayEntry* entry = FindTray(owner, id);  // each handler may remove the icon
+        if (entry == nullptr || entry->callbackMessage == 0) {
+            return;
+        }
+        WindowState::Send(WindowFromHandle(owner), entry->callbackMessage, id,
+                          static_cast<LPARAM>(mouse));
+    }
+}
+
+void RemoveTray(TrayEntry* entry) {
+    auto& entries = Tray();
+    auto it = std::find_if(entries.begin(), entries.end(),
+                           [entry](const auto& e) { return e.get() == entry; });
+    if (entry->qt != nullptr) {
+        entry->qt->hide();
+        entry->qt->deleteLater();  // its click may be the one being answered
+    }
+    entries.erase(it);
+}
+
+}  // namespace
+
+QIcon IconFor(HICON icon) {
+    const UINT id = IconId(icon);
+    if (id == 0) {
+        return {};
+    }
+    IconEntry& entry = Icons()[id];
+    if (entry.icon.isNull()) {
+        for (const QString& file : entry.files) {
+            entry.icon.addFile(file);
+        }
+    }
+    return entry.icon;
+}
+
+void RemoveAllTrayIcons() {
+    for (auto& entry : Tray()) {
+        delete entry->qt;
+    }
+    Tray().clear();
+    for (auto& [id, entry] : Icons()) {
+        entry.icon = QIcon();
+    }
+}
+
+int ShowMessageBox(QWidget* owner, const char* text, const char* caption, UINT type) {
+    const UINT buttons = type & 0x0F;
+    const int first = buttons == MB_YESNO || buttons == 3 /* MB_YESNOCANCEL */ ? IDYES : IDOK;
+    if (MessageBoxSeam::Active()) {
+        return MessageBoxSeam::Answer(text, caption, type);
+    }
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        return first;
+    }
+    QMessageBox box(owner);
+    box.setWindowTitle(ToQ(caption == nullptr ? "Error" : caption));
+    box.setText(ToQ(text));
+    switch (type & 0xF0) {
+        case MB_ICONHAND:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MB_ICONQUESTION:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONEXCLAMATION:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MB_ICONINFORMATION:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
+    }
+    switch (buttons) {
+        case MB_OKCANCEL:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            box.setEscapeButton(QMessageBox::Cancel);
+            break;
+        case MB_YESNO:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.setEscapeButton(QMessageBox::No);
+            break;
+        case 3:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            box.setEscapeButton(QMessageBox::Cancel);
+            break;
+        default:
+            box.setStandardButtons(QMessageBox::Ok);
+            box.setEscapeButton(QMessageBox::Ok);
+            break;
+    }
+    switch (box.exec()) {
+        case QMessageBox::Yes:
+            return IDYES;
+        case QMessageBox::No:
+            return IDNO;
+        case QMessageBox::Cancel:
+            return IDCANCEL;
+        default:
+            return IDOK;
+    }
+}
+
+}  // namespace platform::detail
+
+using platform::detail::ToQ;
+using platform::detail::WindowState;
+
+HICON LoadIcon(UINT resourceId) {
+    auto& icons = platform::detail::Icons();
+    if (icons.count(resourceId) == 0) {
+        QStringList files;
+        for (int size : {16, 32}) {
+            const QString file = QStringLiteral(":/icons/%1-%2.png").arg(resourceId).arg(size);
+            if (QFile::exists(file)) {
+                files << file;
+            }
+        }
+        if (files.isEmpty()) {
+            return nullptr;
+        }
+        icons[resourceId].files = files;
+    }
+    return reinterpret_cast<HICON>(platform::detail::kIconHandleBase + resourceId);
+}
+
+BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
+    if (data == nullptr ||
+        (data->cbSize != kNotifyIconDataSize && data->cbSize != sizeof(NOTIFYICONDATAA))) {
+        return FALSE;
+    }
+    using platform::detail::TrayEntry;
+    TrayEntry* entry = platform::detail::FindTray(data->hWnd, data->uID);
+    switch (message) {
+        case NIM_ADD: {
+            if (entry != nullptr) {
+                return FALSE;
+            }
+            auto added = std::make_unique<TrayEntry>();
+            added->owner = data->hWnd;
+            added->id = data->uID;
+            if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+                added->qt = new QSystemTrayIcon;
+                const HWND owner = added->owner;
+                const UINT id = added->id;
+                QObject::connect(added->qt, &QSystemTrayIcon::activated,
+                                 [owner, id](QSystemTrayIcon::ActivationReason reason) {
+                                     platform::detail::DeliverTrayClick(owner, id, reason);
+                                 });
+            }
+            platform::detail::Apply(*added, *data);
+            platform::detail::Tray().push_back(std::move(added));
+            return TRUE;
+        }
+        case NIM_MODIFY:
+            if (entry == nullptr) {
+                return FALSE;
+            }
+            platform::detail::Apply(*entry, *data);
+            return TRUE;
+        case NIM_DELETE:
+            if (entry == nullptr) {
+                return FALSE;
+            }
+            platform::detail::RemoveTray(entry);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+// ---- menus ----------------------------------------------------------------------------------
+
+namespace platform::detail {
+struct MenuData {
+    std::vector<std::pair<UINT, std::string>> items;  // a pop-up's command items
+    std::vector<std::unique_ptr<CMenu>> popups;       // a menu bar's pop-ups
+};
+}  // namespace platform::detail
+
+CMenu::CMenu() : d_(std::make_unique<platform::detail::MenuData>()) {}
+CMenu::~CMenu() = default;
+
+BOOL CMenu::LoadMenu(UINT resourceId) {
+    const platform::MenuTemplate* tpl = platform::FindMenuTemplate(static_cast<int>(resourceId));
+    if (tpl == nullptr || !d_->popups.empty() || !d_->items.empty()) {
+        return FALSE;
+    }
+    auto popup = std::make_unique<CMenu>();
+    for (const platform::MenuItemTemplate& item : tpl->popup) {
+        popup->d_->items.emplace_back(static_cast<UINT>(item.command), std::string(item.text));
+    }
+    d_->popups.push_back(std::move(popup));
+    return TRUE;
+}
+
+BOOL CMenu::DestroyMenu() {
+    const bool had = !d_->popups.empty() || !d_->items.empty();
+    *d_ = {};
+    return had ? TRUE : FALSE;
+}
+
+CMenu* CMenu::GetSubMenu(int position) {
+    return position >= 0 && position < static_cast<int>(d_->popups.size())
+               ? d_->popups[static_cast<size_t>(position)].get()
+               : nullptr;
+}
+
+UINT CMenu::GetMenuItemCount() const {
+    return static_cast<UINT>(d_->popups.empty() ? d_->items.size() : d_->popups.size());
+}
+
+UINT CMenu::GetMenuItemID(int position) const {
+    return position >= 0 && position < static_cast<int>(d_->items.size())
+               ? d_->items[static_cast<size_t>(position)].first
+               : static_cast<UINT>(-1);
+}
+
+namespace {
+int ItemIndex(const platform::detail::MenuData& menu, UINT item, UINT flags) {
+    if ((flags & MF_BYPOSITION) != 0) {
+        return item < menu.items.size() ? static_cast<int>(item) : -1;
+    }
+    for (size_t i = 0; i < menu.items.size(); ++i) {
+        if (menu.items[i].first == item) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+}  // namespace
+
+int CMenu::GetMenuString(UINT item, std::string& text, UINT flags) const {
+    const int index = ItemIndex(*d_, item, flags);
+    text = index < 0 ? std::string() : d_->items[static_cast<size_t>(index)].second;
+    return static_cast<int>(text.size());
+}
+
+BOOL CMenu::ModifyMenu(UINT item, UINT flags, UINT_PTR newCommand, const char* text) {
+    const int index = ItemIndex(*d_, item, flags);
+    if (index < 0) {
+        return FALSE;
+    }
+    d_->items[static_cast<size_t>(index)] = {static_cast<UINT>(newCommand),
+                                             text == nullptr ? "" : text};
+    return TRUE;
+}
+
+BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT /*unused*/) {
+    UINT chosen = 0;
+    const HWND ownerHandle = owner == nullptr ? nullptr : owner->GetSafeHwnd();
+    if (platform::detail::MenuSeam::Active()) {
+        chosen = platform::detail::MenuSeam::Choose(ownerHandle, POINT{x, y}, d_->items);
+    } else if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+        QMenu menu;
+        for (const auto& [command, text] : d_->items) {
+            menu.addAction(ToQ(text))->setData(command);
+        }
+        if (QAction* action = menu.exec(QPoint(x, y))) {
+            chosen = action->data().toUInt();
+        }
+    }
+    if ((flags & TPM_RETURNCMD) != 0) {
+        return static_cast<BOOL>(chosen);
+    }
+    if (chosen != 0 && ownerHandle != nullptr) {
+        PostMessageA(ownerHandle, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(chosen), 0), 0);
+    }
+    return TRUE;
+}
+
+BOOL GetCursorPos(LPPOINT point) {
+    if (point == nullptr) {
+        return FALSE;
+    }
+    const QPoint position = QCursor::pos();
+    *point = POINT{position.x(), position.y()};
+    return TRUE;
+}
+
+// ---- running instances ------------------------------------------------------------------------
+
+HWND FindWindowA(const char* /*className*/, const char* windowName) {
+    if (windowName == nullptr) {
+        return nullptr;
+    }
+    const std::string title = windowName;
+    return platform::detail::SocketReachable(platform::detail::SocketPathForTitle(title))
+               ? platform::detail::HandleForTitle(title)
+               : nullptr;
+}
+
+BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (platform::detail::WindowFromHandle(hwnd) != nullptr) {
+        if (QCoreApplication::instance() == nullptr) {
+            return FALSE;
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [=] { platform::detail::DeliverPosted(hwnd, message, wParam, lParam); },
+            Qt::QueuedConnection);
+        return TRUE;
+    }
+    std::string title;
+    if (platform::detail::TitleFromHandle(hwnd, &title)) {
+        return platform::detail::SendToSocket(platform::detail::SocketPathForTitle(title), message,
+                                              wParam, lParam)
+                   ? TRUE
+                   : FALSE;
+    }
+    return FALSE;
+}
+
+// ---- message boxes, beeps, version ---------------------------------------------------------
+
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
+    WindowState* state = platform::detail::WindowFromHandle(owner);
+    QWidget* widget =
+        state == nullptr || state->widget == nullptr ? nullptr : state->widget->window();
+    return platform::detail::ShowMessageBox(widget, text, caption, type);
+}
+
+int AfxMessageBox(const char* text, UINT type) {
+    const CWinApp* app = AfxGetApp();
+    const char* caption =
+        app != nullptr && app->m_pszAppName != nullptr ? app->m_pszAppName : "corvane";
+    CWnd* main = AfxGetMainWnd();
+    return MessageBoxA(main == nullptr ? nullptr : main->GetSafeHwnd(), text, caption, type);
+}
+
+BOOL MessageBeep(UINT type) {
+    if (!platform::detail::BeepIntercepted(type) &&
+        qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+        QApplication::beep();
+    }
+    return TRUE;
+}
+
+BOOL GetVersionExA(OSVERSIONINFOA* info) {
+    if (info == nullptr) {
+        return FALSE;
+    }
+    const DWORD size = info->dwOSVersionInfoSize;
+    if (size != sizeof(OSVERSIONINFOA) && size != sizeof(OSVERSIONINFOEXA)) {
+        return FALSE;
+    }
+    DWORD major = 6, minor = 2, build = 9200;
+    bool fails = false;
+    platform::detail::VersionOverride(&major, &minor, &build, size == sizeof(OSVERSIONINFOEXA),
+                                      &fails);
+    if (fails) {
+        return FALSE;
+    }
+    std::memset(reinterpret_cast<char*>(info) + sizeof(DWORD), 0, size - sizeof(DWORD));
+    info->dwMajorVersion = major;
+    info->dwMinorVersion = minor;
+    info->dwBuildNumber = build;
+    info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+    return TRUE;
+}
+
+// ---- seams that look at the notification area -------------------------------------------------
+
+namespace platform::testing {
+
+std::vector<TrayIconRecord> TrayIcons() {
+    std::vector<TrayIconRecord> records;
+    for (const auto& entry : platform::detail::Tray()) {
+        records.push_back({entry->owner, entry->id, entry->callbackMessage,
+                           platform::detail::IconId(entry->icon), entry->tip});
+    }
+    return records;
+}
+
+bool ClickTrayIcon(UINT id, TrayClick click) {
+    for (const auto& entry : platform::detail::Tray()) {
+        if (entry->id != id) {
+            continue;
+        }
+        const auto reason = click == TrayClick::Left    ? QSystemTrayIcon::Trigger
+                            : click == TrayClick::Right ? QSystemTrayIcon::Context
+                                                        : QSystemTrayIcon::DoubleClick;
+        if (entry->qt != nullptr) {
+            emit entry->qt->activated(reason);  // the path a desktop click takes
+        } else {
+            platform::detail::DeliverTrayClick(entry->owner, entry->id, reason);
+        }
+        return true;
+    }
+    return false;
+}
+
+UINT IconResourceId(HICON icon) {
+    return platform::detail::IconId(icon);
+}
+
+}  // namespace platform::testing

@@ -1,0 +1,359 @@
+#include "platform/testing.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdlib>
+#include <deque>
+
+#include "platform/dc.h"
+#include "platform/dialog.h"
+#include "platform/internal.h"
+#include "platform/testing_qt.h"
+
+namespace platform::detail {
+namespace {
+
+// Each seam object pushes its state and pops it when it ends; the innermost one counts.
+template <typename State>
+std::vector<std::unique_ptr<State>>& Stack() {
+    static std::vector<std::unique_ptr<State>> stack;
+    return stack;
+}
+template <typename State>
+State* Top() {
+    auto& stack = Stack<State>();
+    return stack.empty() ? nullptr : stack.back().get();
+}
+
+struct BoxState {
+    std::deque<int> answers;
+    std::vector<testing::MessageBoxRecord> shown;
+};
+struct BeepState {
+    std::vector<UINT> beeps;
+};
+struct VersionState {
+    DWORD major, minor, build;
+    bool extendedFails = false, basicFails = false;
+};
+struct TimerState {};
+struct MenuState {
+    std::deque<UINT> choices;
+    std::vector<testing::ShownMenu> shown;
+};
+struct ModalState {
+    std::deque<std::function<void(CWnd&)>> actions;
+    int count = 0;
+};
+
+}  // namespace
+
+bool TimersAreManual() {
+    return Top<TimerState>() != nullptr;
+}
+
+bool MessageBoxSeam::Active() {
+    return Top<BoxState>() != nullptr;
+}
+
+int MessageBoxSeam::Answer(const char* text, const char* caption, UINT type) {
+    BoxState* state = Top<BoxState>();
+    const UINT buttons = type & 0x0F;
+    int answer = buttons == MB_YESNO || buttons == 3 ? IDYES : IDOK;
+    if (!state->answers.empty()) {
+        answer = state->answers.front();
+        state->answers.pop_front();
+    }
+    state->shown.push_back(
+        {text == nullptr ? "" : text, caption == nullptr ? "Error" : caption, type, answer});
+    return answer;
+}
+
+bool BeepIntercepted(UINT type) {
+    BeepState* state = Top<BeepState>();
+    if (state == nullptr) {
+        return false;
+    }
+    state->beeps.push_back(type);
+    return true;
+}
+
+bool MenuSeam::Active() {
+    return Top<MenuState>() != nullptr;
+}
+
+UINT MenuSeam::Choose(HWND owner, POINT at,
+                      const std::vector<std::pair<UINT, std::string>>& items) {
+    MenuState* state = Top<MenuState>();
+    state->shown.push_back({owner, at, items});
+    if (state->choices.empty()) {
+        return 0;
+    }
+    const UINT choice = state->choices.front();
+    state->choices.pop_front();
+    return choice;
+}
+
+bool VersionOverride(DWORD* major, DWORD* minor, DWORD* build, bool extended, bool* fails) {
+    const VersionState* state = Top<VersionState>();
+    if (state == nullptr) {
+        return false;
+    }
+    *major = state->major;
+    *minor = state->minor;
+    *build = state->build;
+    *fails = extended ? state->extendedFails : state->basicFails;
+    return true;
+}
+
+bool RunModalScript(CDialog& dialog) {
+    ModalState* state = Top<ModalState>();
+    if (state == nullptr) {
+        return false;
+    }
+    ++state->count;
+    std::function<void(CWnd&)> action;
+    if (!state->actions.empty()) {
+        action = std::move(state->actions.front());
+        state->actions.pop_front();
+    }
+    // Runs inside the modal loop, once it has started; the window guards the dialog object.
+    QPointer<QWidget> window = WidgetOf(&dialog);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [window, &dialog, action] {
+            if (window == nullptr || StateOf(window.data()) == nullptr) {
+                return;
+            }
+            if (action) {
+                action(dialog);
+            }
+            if (window != nullptr && StateOf(window.data()) != nullptr) {
+                dialog.EndDialog(IDCANCEL);  // nothing if the action ended it
+            }
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+}  // namespace platform::detail
+
+namespace platform::testing {
+
+using detail::Stack;
+using detail::Top;
+
+void EnsureApplication() {
+    if (QCoreApplication::instance() != nullptr) {
+        return;
+    }
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    static int argc = 1;
+    static char name[] = "corvane-tests";
+    static char* argv[] = {name, nullptr};
+    auto* app = new QApplication(argc, argv);  // lives as long as the test program
+    app->setQuitOnLastWindowClosed(false);
+}
+
+void ProcessEvents(int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents,
+                                        std::max(0, milliseconds - int(clock.elapsed())));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    } while (clock.elapsed() < milliseconds);
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() >= timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+MessageBoxScript::MessageBoxScript() {
+    Stack<detail::BoxState>().push_back(std::make_unique<detail::BoxState>());
+}
+MessageBoxScript::~MessageBoxScript() {
+    Stack<detail::BoxState>().pop_back();
+}
+void MessageBoxScript::QueueAnswer(int answer) {
+    Top<detail::BoxState>()->answers.push_back(answer);
+}
+const std::vector<MessageBoxRecord>& MessageBoxScript::Shown() const {
+    return Top<detail::BoxState>()->shown;
+}
+
+BeepRecorder::BeepRecorder() {
+    Stack<detail::BeepState>().push_back(std::make_unique<detail::BeepState>());
+}
+BeepRecorder::~BeepRecorder() {
+    Stack<detail::BeepState>().pop_back();
+}
+const std::vector<UINT>& BeepRecorder::Beeps() const {
+    return Top<detail::BeepState>()->beeps;
+}
+
+ReportedVersion::ReportedVersion(DWORD major, DWORD minor, DWORD build) {
+    Stack<detail::VersionState>().push_back(
+        std::make_unique<detail::VersionState>(detail::VersionState{major, minor, build}));
+}
+ReportedVersion::~ReportedVersion() {
+    Stack<detail::VersionState>().pop_back();
+}
+void ReportedVersion::FailExtendedQuery() {
+    Top<detail::VersionState>()->extendedFails = true;
+}
+void ReportedVersion::FailBasicQuery() {
+    Top<detail::VersionState>()->basicFails = true;
+}
+
+ManualTimers::ManualTimers() {
+    Stack<detail::TimerState>().push_back(std::make_unique<detail::TimerState>());
+}
+ManualTimers::~ManualTimers() {
+    Stack<detail::TimerState>().pop_back();
+}
+
+bool FireTimer(CWnd& window, UINT_PTR id) {
+    detail::WindowState* state = detail::StateOf(&window);
+    if (state == nullptr || state->timers.count(id) == 0) {
+        return false;
+    }
+    detail::WindowState::Send(state, WM_TIMER, id, 0);
+    return true;
+}
+
+std::optional<UINT> TimerInterval(const CWnd& window, UINT_PTR id) {
+    detail::WindowState* state = detail::StateOf(&window);
+    if (state == nullptr) {
+        return std::nullopt;
+    }
+    auto it = state->timers.find(id);
+    if (it == state->timers.end()) {
+        return std::nullopt;
+    }
+    return static_cast<UINT>(it->second->interval());
+}
+
+ModalDialogScript::ModalDialogScript() {
+    Stack<detail::ModalState>().push_back(std::make_unique<detail::ModalState>());
+}
+ModalDialogScript::~ModalDialogScript() {
+    Stack<detail::ModalState>().pop_back();
+}
+void ModalDialogScript::QueueAction(std::function<void(CWnd&)> action) {
+    Top<detail::ModalState>()->actions.push_back(std::move(action));
+}
+int ModalDialogScript::Count() const {
+    return Top<detail::ModalState>()->count;
+}
+
+MenuScript::MenuScript() {
+    Stack<detail::MenuState>().push_back(std::make_unique<detail::MenuState>());
+}
+MenuScript::~MenuScript() {
+    Stack<detail::MenuState>().pop_back();
+}
+void MenuScript::QueueChoice(UINT command) {
+    Top<detail::MenuState>()->choices.push_back(command);
+}
+const std::vector<ShownMenu>& MenuScript::Shown() const {
+    return Top<detail::MenuState>()->shown;
+}
+
+bool WaitCursorShown() {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+}
+
+Image GrabWindow(CWnd& window) {
+    QWidget* widget = detail::WidgetOf(&window);
+    if (widget == nullptr) {
+        return {};
+    }
+    widget->ensurePolished();
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    Image result;
+    result.width = image.width();
+    result.height = image.height();
+    result.pixels.reserve(static_cast<size_t>(image.width() * image.height()));
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            result.pixels.push_back(RGB(static_cast<BYTE>(qRed(line[x])),
+                                        static_cast<BYTE>(qGreen(line[x])),
+                                        static_cast<BYTE>(qBlue(line[x]))));
+        }
+    }
+    return result;
+}
+
+namespace {
+
+std::vector<QPalette::ColorRole> RolesOf(int index) {
+    switch (index) {
+        case COLOR_BTNFACE:
+            return {QPalette::Window, QPalette::Button};
+        case COLOR_BTNSHADOW:
+            return {QPalette::Dark};
+        case COLOR_WINDOW:
+            return {QPalette::Base};
+        case COLOR_WINDOWTEXT:
+            return {QPalette::Text, QPalette::WindowText};
+        case COLOR_BTNTEXT:
+            return {QPalette::ButtonText};
+        case COLOR_BTNHIGHLIGHT:
+            return {QPalette::Light};
+        default:
+            return {};
+    }
+}
+
+void SetSystemColor(int index, COLORREF color) {
+    QPalette palette = QApplication::palette();
+    for (QPalette::ColorRole role : RolesOf(index)) {
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            palette.setColor(group, role, detail::ToQColor(color));
+        }
+    }
+    QApplication::setPalette(palette);
+}
+
+}  // namespace
+
+SystemColor::SystemColor(int index, COLORREF color) : index_(index), previous_(GetSysColor(index)) {
+    SetSystemColor(index, color);
+}
+
+SystemColor::~SystemColor() {
+    SetSystemColor(index_, previous_);
+}
+
+}  // namespace platform::testing
+
+namespace platform::testing {
+
+QWidget* WidgetOf(const CWnd& window) {
+    return detail::WidgetOf(&window);
+}
+
+QWidget* ControlWidget(const CWnd& dialog, int controlId) {
+    detail::WindowState* state = detail::StateOf(&dialog);
+    detail::WindowState* control = state == nullptr ? nullptr : state->Control(controlId);
+    return control == nullptr ? nullptr : control->widget.data();
+}
+
+}  // namespace platform::testing

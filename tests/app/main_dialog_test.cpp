@@ -1,0 +1,510 @@
+#include "main_dialog_fixture.h"
+#include "pages/about_tab.h"
+#include "pages/configuration_tab.h"
+#include "pages/profile_tab.h"
+#include "pages/site_survey_tab.h"
+
+namespace {
+
+using test::MainDialogTest;
+using namespace platform::testing;
+
+// ---- start-up ----------------------------------------------------------------------------
+
+using Startup = MainDialogTest;
+
+TEST_F(Startup, WithAnAdapterTheIconAppearsAndTheSettingsAreApplied) {
+    SettingsAfterFirstRun();
+    StartJournal();
+    CreateDialog();
+
+    EXPECT_EQ(dialog->GetWindowText(), "VORLANX KX4036E Wireless Configuration Utility");
+    EXPECT_FALSE(dialog->IsWindowVisible());
+    EXPECT_EQ(g_adapterReady, 1);
+    ASSERT_EQ(Icons().size(), 1u);
+    EXPECT_EQ(Icons()[0].iconResourceId, UINT(res::IDI_TRAY_NO_LINK));
+    EXPECT_EQ(Icons()[0].tip, "VORLANX");
+    EXPECT_EQ(Icons()[0].callbackMessage, 1135u);
+    EXPECT_EQ(g_currentPage, &g_statusTab);
+    EXPECT_FALSE(dialog->GetDlgItem(res::main_dlg::IDC_APPLY)->IsWindowEnabled());
+    EXPECT_EQ(TimerInterval(*dialog, 1), 500u);
+    EXPECT_EQ(TimerInterval(*dialog, 2), 100u);
+    EXPECT_EQ(TimerInterval(*dialog, 3), 5000u) << "it runs, and does nothing while ready";
+    EXPECT_EQ(Journal().back(), "API_SetSSID(\"ANY\")");
+    EXPECT_TRUE(test::Exists("OEM.tmp"));
+    EXPECT_TRUE(test::Exists("MultiLanguage.tmp"));
+    EXPECT_EQ(g_siteSurveyTab.m_infrastructureResults.size(), 2u);
+}
+
+TEST_F(Startup, WithoutAnAdapterItWaitsAndPlugsInOnTheRetryTimer) {
+    SettingsAfterFirstRun();
+    WlanSim_SetPresent(0);
+    CreateDialog();
+    EXPECT_EQ(g_adapterReady, 0);
+    EXPECT_TRUE(Icons().empty());
+    EXPECT_EQ(TimerInterval(*dialog, 3), 5000u);
+
+    WlanSim_SetPresent(1);
+    Tick(3);
+    EXPECT_EQ(g_adapterReady, 1);
+    ASSERT_EQ(Icons().size(), 1u);
+    EXPECT_EQ(Icons()[0].tip, "VORLANX");
+}
+
+TEST(OsCheck, OnlyVersionFiveOneIsWindowsXP) {
+    struct Case {
+        DWORD major, minor;
+        bool failExtended, failBasic;
+        int result, xp;
+    };
+    for (const Case& c : {Case{5, 1, false, false, 1, 1}, Case{5, 0, false, false, 1, 0},
+                          Case{5, 2, false, false, 1, 0}, Case{5, 1, true, false, 1, 1},
+                          Case{5, 1, true, true, 0, 7}}) {
+        ReportedVersion version(c.major, c.minor);
+        if (c.failExtended)
+            version.FailExtendedQuery();
+        if (c.failBasic)
+            version.FailBasicQuery();
+        g_isWindowsXP = 7;  // a failed check leaves it alone
+        EXPECT_EQ(CheckOSVersion(), c.result);
+        EXPECT_EQ(g_isWindowsXP, c.xp) << c.major << "." << c.minor;
+    }
+    g_isWindowsXP = 0;
+}
+
+// ---- the country selector on the first run ---------------------------------------------------
+
+using FirstRun = MainDialogTest;
+
+TEST_F(FirstRun, TheSuggestedCountryConfirmedGoesToTheAdapter) {
+    StartJournal();
+    modals.QueueAction([](CWnd& selector) { Click(selector, res::country_dlg::IDC_OK); });
+    boxes.QueueAnswer(IDYES);
+    CreateDialog();
+    EXPECT_EQ(modals.Count(), 1);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].caption, "VORLANX KX4036E Country Selector");
+    EXPECT_EQ(boxes.Shown()[0].type, 0x34u);
+    EXPECT_EQ(settings::Read(settings::kCurrentSetting, "Domain", ""), "United States");
+    EXPECT_TRUE(Journalled("API_SetChannelPlanByCountry(10)"));
+    EXPECT_NE(std::find(sleeps.begin(), sleeps.end(), 500u), sleeps.end());
+    EXPECT_EQ(settings::Read(settings::kCurrentSetting, "FirstRun", ""), "No");
+}
+
+TEST_F(FirstRun, NoKeepsTheDialogOpenWithTheChoiceThenYesStoresIt) {
+    StartJournal();
+    int selectionAfterNo = -1;
+    modals.QueueAction([&](CWnd& selector) {
+        ChooseComboEntry(selector, res::country_dlg::IDC_COUNTRY, 6);  // Israel
+        Click(selector, res::country_dlg::IDC_OK);
+        auto* list = static_cast<CComboBox*>(selector.GetDlgItem(res::country_dlg::IDC_COUNTRY));
+        selectionAfterNo = list->GetCurSel();
+        Click(selector, res::country_dlg::IDC_OK);
+    });
+    boxes.QueueAnswer(IDNO);
+    boxes.QueueAnswer(IDYES);
+    CreateDialog();
+    EXPECT_EQ(selectionAfterNo, 6);
+    EXPECT_EQ(settings::Read(settings::kCurrentSetting, "Domain", ""), "Israel");
+    EXPECT_TRUE(Journalled("API_SetChannelPlanByCountry(6)"));
+    EXPECT_EQ(g_channelPlan, 7);
+    EXPECT_EQ(g_domainFirstChannel, 3);
+}
+
+TEST_F(FirstRun, CancelKeepsTheStoredDomain) {
+    StartJournal();
+    CreateDialog();  // no action queued: the selector is cancelled
+    EXPECT_EQ(modals.Count(), 1);
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(settings::Read(settings::kCurrentSetting, "Domain", ""), "United States");
+    EXPECT_TRUE(Journalled("API_SetChannelPlanByCountry(10)"));
+}
+
+TEST_F(FirstRun, LaterRunsNeitherAskNorTellTheAdapter) {
+    SettingsAfterFirstRun("France");
+    StartJournal();
+    CreateDialog();
+    EXPECT_EQ(modals.Count(), 0);
+    EXPECT_EQ(g_channelPlan, 4);
+    for (const std::string& call : Journal())
+        EXPECT_EQ(call.find("SetChannelPlanByCountry"), std::string::npos);
+}
+
+// ---- the XP configuration dialog --------------------------------------------------------------
+
+class XPConfiguration : public MainDialogTest {
+protected:
+    XPConfiguration() {
+        CheckOSVersion();
+        SettingsAfterFirstRun();
+        WlanSim_SetOSManager(1);
+        StartJournal();
+    }
+    ReportedVersion xp{5, 1};
+};
+
+TEST_F(XPConfiguration, TheFourAnswers) {
+    struct Case {
+        bool yes, dontShow;
+        const char* zeroConfigCall;
+        const char* storedDialog;
+        const char* storedZeroConfig;
+    };
+    for (const Case& c : {Case{true, false, "API_EnableZeroConfig(0)", "Enable", "Disable"},
+                          Case{true, true, "API_EnableZeroConfig(0)", "Disable", "Disable"},
+                          Case{false, false, "API_EnableZeroConfig(1)", "Enable", "Disable"},
+                          Case{false, true, "API_EnableZeroConfig(1)", "Disable", "Enable"}}) {
+        SettingsAfterFirstRun();
+        settings::Write(settings::kCurrentSetting, "XPDialog", "Enable");
+        settings::Write(settings::kCurrentSetting, "XPZeroConfig", "Disable");
+        WlanSim_SetOSManager(1);
+        StartJournal();
+        modals.QueueAction([&](CWnd& xpDialog) {
+            EXPECT_EQ(xpDialog.GetWindowText(), "Disable Windows XP Configuration Manager");
+            if (c.dontShow)
+                Click(xpDialog, res::xp_dlg::IDC_DONT_SHOW_AGAIN);
+            Click(xpDialog, c.yes ? res::xp_dlg::IDC_YES : res::xp_dlg::IDC_NO);
+        });
+        CreateDialog();
+        EXPECT_TRUE(Journalled(c.zeroConfigCall)) << c.yes << c.dontShow;
+        EXPECT_EQ(settings::Read(settings::kCurrentSetting, "XPDialog", ""), c.storedDialog);
+        EXPECT_EQ(settings::Read(settings::kCurrentSetting, "XPZeroConfig", ""),
+                  c.storedZeroConfig);
+        dialog->DestroyWindow();
+        dialog.reset();
+        g_adapterReady = 0;
+    }
+    EXPECT_EQ(modals.Count(), 4);
+}
+
+TEST_F(XPConfiguration, AStoredAnswerIsAppliedSilently) {
+    for (auto [stored, call] : {std::pair{"Enable", "API_EnableZeroConfig(1)"},
+                                std::pair{"Disable", "API_EnableZeroConfig(0)"}}) {
+        settings::Write(settings::kCurrentSetting, "XPDialog", "Disable");
+        settings::Write(settings::kCurrentSetting, "XPZeroConfig", stored);
+        StartJournal();
+        CreateDialog();
+        EXPECT_TRUE(Journalled(call)) << stored;
+        dialog->DestroyWindow();
+        dialog.reset();
+        g_adapterReady = 0;
+    }
+    EXPECT_EQ(modals.Count(), 0);
+}
+
+TEST_F(XPConfiguration, NotOfferedWhenTheSystemManagerIsNotInControl) {
+    WlanSim_SetOSManager(0);
+    CreateDialog();
+    EXPECT_EQ(modals.Count(), 0);
+    EXPECT_FALSE(Journalled("API_EnableZeroConfig(0)"));
+    EXPECT_FALSE(Journalled("API_EnableZeroConfig(1)"));
+}
+
+TEST_F(MainDialogTest, OtherSystemsNeverSeeTheXPDialog) {
+    SettingsAfterFirstRun();
+    WlanSim_SetOSManager(1);
+    StartJournal();
+    CreateDialog();
+    EXPECT_EQ(modals.Count(), 0);
+    for (const std::string& call : Journal())
+        EXPECT_EQ(call.find("EnableZeroConfig"), std::string::npos);
+}
+
+// ---- losing the adapter -------------------------------------------------------------------------
+
+TEST_F(MainDialogTest, UnpluggingHidesDropsEditsAndRemovesTheIconUntilReplugged) {
+    SettingsAfterFirstRun();
+    CreateDialog();
+    dialog->ShowWindow(SW_SHOW);
+    g_workingSettings.ssid = "edited, not applied";
+
+    WlanSim_SetPresent(0);
+    Tick(1);
+    EXPECT_EQ(g_adapterReady, 0);
+    EXPECT_FALSE(dialog->IsWindowVisible());
+    EXPECT_TRUE(Icons().empty());
+    EXPECT_EQ(g_workingSettings.ssid, "ANY");
+    EXPECT_NE(std::find(sleeps.begin(), sleeps.end(), 3000u), sleeps.end());
+    EXPECT_EQ(TimerInterval(*dialog, 3), 5000u);
+
+    Tick(3);
+    EXPECT_TRUE(Icons().empty()) << "still unplugged";
+    WlanSim_SetPresent(1);
+    Tick(3);
+    EXPECT_EQ(g_adapterReady, 1);
+    ASSERT_EQ(Icons().size(), 1u);
+    EXPECT_EQ(Icons()[0].tip, "VORLANX");
+}
+
+// ---- Apply, OK and Cancel -------------------------------------------------------------------
+
+struct InvalidCase {
+    const char* what;
+    std::function<void(ProfileRecord&)> spoil;
+    const char* message;
+    int beeps;
+};
+
+const InvalidCase kInvalid[] = {
+    {"ad hoc without SSID",
+     [](ProfileRecord& r) {
+         r.networkMode = kAdHoc;
+         r.ssid.clear();
+     },
+     "Station can't start a Ad-hoc without a SSID.", 1},
+    {"WEP without its default key",
+     [](ProfileRecord& r) {
+         r.encryptionMode = kWep;
+         r.defaultKey = 2;
+         r.wepKeys64[1].clear();
+     },
+     "Please input WEP keys.", 1},
+    {"WPA passphrase of seven characters",
+     [](ProfileRecord& r) {
+         r.encryptionMode = kTkip;
+         r.wpaPassphrase = "1234567";
+     },
+     "Please input more than 8 characters!", 0},
+};
+
+TEST_F(MainDialogTest, ApplyAndOkRefuseInvalidSettingsWithTheirMessage) {
+    SettingsAfterFirstRun();
+    CreateDialog();
+    dialog->ShowWindow(SW_SHOW);
+    const std::string profileZero = test::ReadFile("OEM.tmp");
+    for (int button : {res::main_dlg::IDC_APPLY, res::main_dlg::IDC_OK}) {
+        for (const InvalidCase& c : kInvalid) {
+            g_profileTab.ReadProfile(0, g_workingSettings);
+            c.spoil(g_workingSettings);
+            dialog->EnableApply(TRUE);
+            const size_t shownBefore = boxes.Shown().size();
+            const int beepsBefore = beeps.Count();
+            Click(*dialog, button);
+            ASSERT_EQ(boxes.Shown().size(), shownBefore + 1) << c.what;
+            EXPECT_EQ(boxes.Shown().back().text, c.message);
+            EXPECT_EQ(boxes.Shown().back().caption,
+                      "Vorlanx KX4036E Wireless Configuration Utility");
+            EXPECT_EQ(boxes.Shown().back().type, UINT(MB_ICONINFORMATION));
+            EXPECT_EQ(beeps.Count() - beepsBefore, c.beeps) << c.what;
+            EXPECT_TRUE(dialog->IsWindowVisible()) << c.what;
+        }
+    }
+    EXPECT_EQ(test::ReadFile("OEM.tmp"), profileZero) << "nothing was saved";
+}
+
+TEST_F(MainDialogTest, ApplyingWpaSetsTheModeSavesAndSendsIt) {
+    SettingsAfterFirstRun();
+    CreateDialog();
+    dialog->ShowWindow(SW_SHOW);
+    g_workingSettings.encryptionMode = kTkip;
+    g_workingSettings.ssid = "HomeNet";
+    g_workingSettings.wpaPassphrase = "long enough passphrase";
+    dialog->EnableApply(TRUE);
+    StartJournal();
+    Click(*dialog, res::main_dlg::IDC_APPLY);
+
+    EXPECT_TRUE(boxes.Shown().empty());
+    EXPECT_EQ(g_workingSettings.authenticationMode, kWpaPsk);
+    EXPECT_TRUE(Journalled("API_SetWPAPSKKey(2, \"long enough passphrase\", \"HomeNet\")"));
+    ProfileRecord stored;
+    g_profileTab.ReadProfile(0, stored);
+    EXPECT_EQ(stored.wpaPassphrase, "long enough passphrase");
+    EXPECT_FALSE(dialog->GetDlgItem(res::main_dlg::IDC_APPLY)->IsWindowEnabled());
+    EXPECT_EQ(g_currentPage, &g_statusTab);
+    EXPECT_TRUE(dialog->IsWindowVisible()) << "Apply keeps the dialog open";
+}
+
+TEST_F(MainDialogTest, OkWithApplyDisabledOnlyHides) {
+    SettingsAfterFirstRun();
+    CreateDialog();
+    dialog->ShowWindow(SW_SHOW);
+    const std::string before = test::ReadFile("OEM.tmp");
+    StartJournal();
+    Click(*dialog, res::main_dlg::IDC_OK);
+    EXPECT_FALSE(dialog->IsWindowVisible());
+    EXPECT_EQ(test::ReadFile("OEM.tmp"), before);
+    for (const std::string& call : Journal())
+        EXPECT_EQ(call.find("API_Set"), std::string::npos);
+}
+
+TEST_F(MainDialogTest, CancelDiscardsTheEditsAndHides) {
+    SettingsAfterFirstRun();
+    CreateDialog();
+    dialog->ShowWindow(SW_SHOW);
+    g_workingSettings.ssid = "not wanted";
+    g_workingSettings.channel = 3;
+    Click(*dialog, res::main_dlg::IDC_CANCEL);
+    EXPECT_FALSE(dialog->IsWindowVisible());
+    EXPECT_EQ(g_workingSettings.ssid, "ANY");
+    EXPECT_EQ(g_workingSettings.channel, 7);
+    EXPECT_EQ(g_savedSettings, g_workingSettings);
+    EXPECT_EQ(g_maskWpaPassphrase, 1);
+}
+
+TEST_F(MainDialogTest, WepKeyLengthIsCheckedForTheDefaultKey) {
+    SettingsAfterFirstRun();
+    CreateDialog();
+    struct Case {
+        int keyLength, defaultKey;
+        const char* key;
+        int result;
+        const char* message;
+    };
+    for (const Case& c :
+         {Case{64, 1, "0123456789", 1, nullptr}, Case{64, 1, "", 1, nullptr},
+          Case{64, 1, "01234", 0, "Invalid length.Please type in 10 digit Hex number."},
+          Case{128, 3, "0123456789ABCDEF012345678", 0,
+               "Invalid length.Please type in 26 digit Hex number."},
+          Case{128, 3, "0123456789ABCDEF0123456789", 1, nullptr}, Case{64, 5, "1", 1, nullptr},
+          Case{256, 1, "1", 1, nullptr}}) {
+        g_workingSettings.keyLength = c.keyLength;
+        g_workingSettings.defaultKey = c.defaultKey;
+        if (c.defaultKey >= 1 && c.defaultKey <= 4) {
+            (c.keyLength == 64 ? g_workingSettings.wepKeys64
+                               : g_workingSettings.wepKeys128)[size_t(c.defaultKey - 1)] = c.key;
+        }
+        const size_t shown = boxes.Shown().size();
+        EXPECT_EQ(dialog->CheckWepKeyLength(), c.result) << c.keyLength << " " << c.key;
+        if (c.message) {
+            ASSERT_EQ(boxes.Shown().size(), shown + 1);
+            EXPECT_EQ(boxes.Shown().back().text, c.message);
+        } else {
+            EXPECT_EQ(boxes.Shown().size(), shown);
+        }
+    }
+}
+
+// ---- the system's own wireless manager ---------------------------------------------------------
+
+TEST_F(MainDialogTest, TheTabSetShrinksWhileTheSystemManagerHoldsTheAdapter) {
+    SettingsAfterFirstRun();
+    CreateDialog();
+    auto* tabs = static_cast<CTabCtrl*>(dialog->GetDlgItem(res::main_dlg::IDC_TAB));
+    ASSERT_EQ(tabs->GetItemCount(), 6);
+
+    WlanSim_SetOSManager(1);
+    Tick(1);
+    EXPECT_EQ(g_reducedTabs, 1);
+    EXPECT_EQ(tabs->GetItemCount(), 3);
+    EXPECT_EQ(g_currentPage, &g_statusTab);
+    menus.QueueChoice(res::ID_TRAY_ABOUT);
+    ClickTrayIcon(res::IDR_TRAY_MENU, TrayClick::Right);
+    ProcessEvents();
+    EXPECT_EQ(g_currentPage, &g_aboutTab);
+    EXPECT_EQ(tabs->GetCurSel(), 2);
+
+    StartJournal();
+    WlanSim_SetOSManager(0);
+    Tick(1);
+    EXPECT_EQ(tabs->GetItemCount(), 6);
+    EXPECT_EQ(g_currentPage, &g_statusTab);
+    EXPECT_TRUE(Journalled("API_SetSSID(\"ANY\")")) << "the settings are given back";
+}
+
+// ---- the tray icon --------------------------------------------------------------------------
+
+TEST_F(MainDialogTest, TrayClicksOpenTheDialogAndTheMenuDrivesIt) {
+    SettingsAfterFirstRun();
+    test::WriteFile("MultiLanguage.tmp", "[System Tray]\r\nOpen=Oeffnen\r\nExit=Beenden\r\n");
+    CreateDialog();
+
+    ASSERT_TRUE(ClickTrayIcon(res::IDR_TRAY_MENU, TrayClick::Left));
+    ProcessEvents();
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    dialog->ShowWindow(SW_HIDE);
+
+    menus.QueueChoice(res::ID_TRAY_ABOUT);
+    ClickTrayIcon(res::IDR_TRAY_MENU, TrayClick::Right);
+    ProcessEvents();
+    ASSERT_EQ(menus.Shown().size(), 1u);
+    const auto& items = menus.Shown()[0].items;
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0], (std::pair<UINT, std::string>{32771, "Oeffnen"}));
+    EXPECT_EQ(items[1], (std::pair<UINT, std::string>{32772, "About"}));
+    EXPECT_EQ(items[2], (std::pair<UINT, std::string>{32773, "Beenden"}));
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    EXPECT_EQ(g_currentPage, &g_aboutTab);
+
+    menus.QueueChoice(res::ID_TRAY_OPEN);
+    ClickTrayIcon(res::IDR_TRAY_MENU, TrayClick::Right);
+    ProcessEvents();
+    EXPECT_EQ(g_currentPage, &g_statusTab);
+
+    StartJournal();
+    menus.QueueChoice(res::ID_TRAY_EXIT);
+    ClickTrayIcon(res::IDR_TRAY_MENU, TrayClick::Right);
+    ProcessEvents();
+    EXPECT_EQ(dialog->GetSafeHwnd(), nullptr) << "Exit ends the program";
+    EXPECT_TRUE(Icons().empty());
+    EXPECT_TRUE(Journalled("API_Stop()"));
+}
+
+TEST_F(MainDialogTest, TheIconFollowsTheSignal) {
+    SettingsAfterFirstRun();
+    CreateDialog();
+    std::snprintf(g_linkStatus.ssid, sizeof g_linkStatus.ssid, "%s", "HomeNet");
+    const std::string connected = "VORLANX KX4036E Connect to HomeNet";
+    struct Case {
+        int networkMode, signal;
+        int icon;
+        std::string tip;
+    };
+    for (const Case& c :
+         {Case{1, 0, 151, "VORLANX KX4036E Scanning"}, Case{1, 1, 150, connected},
+          Case{1, 5, 150, connected}, Case{1, 6, 149, connected}, Case{1, 39, 149, connected},
+          Case{1, 40, 152, connected}, Case{1, 100, 152, connected}, Case{1, -3, 152, connected},
+          Case{0, 0, 152, connected}, Case{0, 3, 152, connected}}) {
+        g_linkStatus.networkMode = c.networkMode;
+        g_statusTab.UpdateTrayIcon(c.signal);
+        ASSERT_EQ(Icons().size(), 1u);
+        EXPECT_EQ(Icons()[0].iconResourceId, UINT(c.icon)) << c.networkMode << "/" << c.signal;
+        EXPECT_EQ(Icons()[0].tip, c.tip);
+    }
+}
+
+TEST_F(MainDialogTest, ALongTranslatedTooltipIsCutToTheField) {
+    SettingsAfterFirstRun();
+    test::WriteFile("MultiLanguage.tmp",
+                    "[System Tray]\r\nConnect to=Verbunden mit dem Drahtlosnetzwerk\r\n");
+    CreateDialog();
+    std::snprintf(g_linkStatus.ssid, sizeof g_linkStatus.ssid, "%s", std::string(32, 'S').c_str());
+    g_linkStatus.networkMode = 1;
+    g_statusTab.UpdateTrayIcon(80);
+    ASSERT_EQ(Icons().size(), 1u);
+    EXPECT_EQ(Icons()[0].tip.size(), 63u);
+    EXPECT_EQ(Icons()[0].tip.rfind("VORLANX KX4036E Verbunden", 0), 0u);
+}
+
+// ---- messages from other instances --------------------------------------------------------------
+
+TEST_F(MainDialogTest, HandOverIsIgnoredWhileTheAdapterRuns) {
+    SettingsAfterFirstRun();
+    CreateDialog();
+    dialog->SendMessage(CMainDlg::kMsgHandOver);
+    EXPECT_NE(dialog->GetSafeHwnd(), nullptr);
+    dialog->SendMessage(CMainDlg::kMsgShow);
+    EXPECT_TRUE(dialog->IsWindowVisible());
+}
+
+TEST_F(MainDialogTest, WithoutAnAdapterHandOverEndsThisInstance) {
+    SettingsAfterFirstRun();
+    WlanSim_SetPresent(0);
+    CreateDialog();
+    dialog->SendMessage(CMainDlg::kMsgShow);
+    EXPECT_FALSE(dialog->IsWindowVisible()) << "nothing to show without an adapter";
+    StartJournal();
+    dialog->SendMessage(CMainDlg::kMsgHandOver);
+    EXPECT_EQ(dialog->GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(Journalled("API_Stop()"));
+    EXPECT_EQ(sleeps.back(), 3000u);
+}
+
+TEST_F(MainDialogTest, ExitMessageEndsTheProgram) {
+    SettingsAfterFirstRun();
+    CreateDialog();
+    dialog->SendMessage(CMainDlg::kMsgExit);
+    EXPECT_EQ(dialog->GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(Icons().empty());
+}
+
+}  // namespace

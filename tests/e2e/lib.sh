@@ -1,0 +1,91 @@
+# Shared by the end-to-end scenarios: a virtual display with a tray host, a working
+# directory of its own, and helpers to start corvane and look at the screen.
+set -euo pipefail
+
+corvane=${CORVANE:?CORVANE must name the corvane binary}
+post=${CORVANE_POST:?CORVANE_POST must name corvane-post}
+title="VORLANX KX4036E Wireless Configuration Utility"
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work"
+# Instances find each other through the user's runtime directory: one per scenario, so
+# scenarios running side by side never meet.
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# A display number nobody uses, so scenarios can run side by side.
+start_display() {
+    local n
+    for n in $(seq 100 199); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+    done
+    Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+    pids+=($!)
+    export DISPLAY=":$n"
+    export DBUS_SESSION_BUS_ADDRESS=disabled:
+    until xdpyinfo >/dev/null 2>&1; do sleep 0.05; done
+    trayer --edge top --align right --widthtype pixel --width 100 --height 24 \
+        >/dev/null 2>&1 &
+    pids+=($!)
+    until xdotool search --name '^panel$' >/dev/null 2>&1; do sleep 0.05; done
+}
+
+# Settings whose first run is over, so no country selector comes up; and an environment
+# file for the simulated adapter that the scenario can edit.
+prepare_settings() {
+    printf '[Current Setting]\r\nFirstRun=No\r\n' > OEM.tmp
+    adapter_present "${1:-1}"
+    export WLANSIM_CONFIG="$work/wlansim.ini"
+}
+
+bump=0
+adapter_present() {
+    printf '[Adapter]\nPresent=%s\nScanMs=200\n[Network-1]\nSSID=HomeNet\nChannel=6\nSignal=80\n' "$1" \
+        > wlansim.ini
+    # A new modification time each write: the simulation looks for a changed time or size.
+    bump=$((bump + 2))
+    touch -d "@$(($(date +%s) + bump))" wlansim.ini
+}
+
+start_corvane() {
+    "$corvane" >>corvane.log 2>&1 &
+    last_pid=$!
+    pids+=("$last_pid")
+}
+
+# The tray icon is a small window of corvane's, visible while it is docked.
+icon_shown() {
+    local w size
+    for w in $(xdotool search --onlyvisible --class corvane 2>/dev/null); do
+        size=$(xdotool getwindowgeometry "$w" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+        [ "${size:-999}" -le 48 ] && return 0
+    done
+    return 1
+}
+icon_gone() { ! icon_shown; }
+
+wait_for() {  # seconds, then a command that must come true
+    local limit=$1
+    shift
+    local end=$((SECONDS + limit))
+    until "$@"; do
+        [ $SECONDS -lt $end ] || return 1
+        sleep 0.1
+    done
+}
+
+dialog_visible() { xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; }
+running() { kill -0 "$1" 2>/dev/null; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
