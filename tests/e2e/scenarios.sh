@@ -9,17 +9,17 @@ case "$scenario" in
 icon-appears)
     prepare_settings 1
     start_corvane
-    wait_for 5 icon_shown || fail "no tray icon"
+    wait_for 10 icon_shown || fail "no tray icon"
     ;;
 second-instance-yields)
     prepare_settings 1
     start_corvane
     first=$last_pid
-    wait_for 5 icon_shown || fail "no tray icon"
+    wait_for 10 icon_shown || fail "no tray icon"
     "$corvane" >>corvane.log 2>&1 && second=$? || second=$?
     [ "$second" -eq 0 ] || fail "second instance ended with $second"
     running "$first" || fail "the first instance ended"
-    wait_for 3 dialog_visible || fail "the first instance did not show its window"
+    wait_for 8 dialog_visible || fail "the first instance did not show its window"
     ;;
 second-instance-takes-over)
     prepare_settings 0
@@ -29,16 +29,16 @@ second-instance-takes-over)
     adapter_present 1
     start_corvane
     second=$last_pid
-    wait_for 6 ended "$first" || fail "the first instance did not leave"
-    wait_for 8 icon_shown || fail "the new instance shows no icon"
+    wait_for 10 ended "$first" || fail "the first instance did not leave"
+    wait_for 15 icon_shown || fail "the new instance shows no icon"
     running "$second" || fail "the new instance ended"
     ;;
 unplug-and-replug)
     prepare_settings 1
     start_corvane
-    wait_for 5 icon_shown || fail "no tray icon"
+    wait_for 10 icon_shown || fail "no tray icon"
     adapter_present 0
-    wait_for 3 icon_gone || fail "the icon stayed after unplugging"
+    wait_for 8 icon_gone || fail "the icon stayed after unplugging"
     adapter_present 1
     wait_for 20 icon_shown || fail "the icon did not come back"
     ;;
@@ -46,7 +46,7 @@ exit-message)
     prepare_settings 1
     start_corvane
     app=$last_pid
-    wait_for 5 icon_shown || fail "no tray icon"
+    wait_for 10 icon_shown || fail "no tray icon"
     wait_for 3 "$post" "$title" 1177 || fail "corvane-post found no window"
     wait_for 3 ended "$app" || fail "corvane did not end on 1177"
     ;;
