@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -156,10 +157,26 @@ private:
     bool afterDoubleClick_ = false;
 };
 
+// Tab captions padded like the native ones, so every tab of a template fits its frame
+// rather than scrolling (the desktop style pads them about twice as wide).
+class CompactTabStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_TabBarTabHSpace) {
+            return 12;
+        }
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
 // Tab captions over a frame; pages are separate windows placed over the frame.
 class TabControlWidget : public QWidget {
 public:
     explicit TabControlWidget(QWidget* parent) : QWidget(parent), bar(new QTabBar(this)) {
+        auto* style = new CompactTabStyle;
+        style->setParent(bar);
+        bar->setStyle(style);
         bar->setDrawBase(false);
         bar->setExpanding(false);
         connect(bar, &QTabBar::currentChanged, this, [this] {

@@ -82,6 +82,8 @@ WindowState* WindowState::CreateDialog(CDialog& owner, const DialogTemplate& tpl
     const QRect client = ToPixels(*state, tpl.x, tpl.y, tpl.cx, tpl.cy);
     if (child) {
         widget->setGeometry(client);
+        // A page covers the tab frame with the dialog colour, as the logos expect.
+        widget->setAutoFillBackground(true);
     } else {
         widget->setWindowTitle(ToQ(std::string(tpl.caption)));
         widget->setFixedSize(client.size());

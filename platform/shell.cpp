@@ -74,7 +74,9 @@ void Apply(TrayEntry& entry, const NOTIFYICONDATAA& data) {
     if ((data.uFlags & NIF_MESSAGE) != 0) {
         entry.callbackMessage = data.uCallbackMessage;
     }
-    if ((data.uFlags & NIF_ICON) != 0) {
+    // The program sets icon and tip on every poll; the desktop only hears of real changes,
+    // since each change redraws the docked icon.
+    if ((data.uFlags & NIF_ICON) != 0 && data.hIcon != entry.icon) {
         entry.icon = data.hIcon;
         if (entry.qt != nullptr) {
             entry.qt->setIcon(IconFor(data.hIcon));
@@ -82,8 +84,9 @@ void Apply(TrayEntry& entry, const NOTIFYICONDATAA& data) {
             entry.qt->setVisible(!entry.qt->icon().isNull());
         }
     }
-    if ((data.uFlags & NIF_TIP) != 0) {
-        entry.tip.assign(data.szTip, strnlen(data.szTip, sizeof data.szTip - 1));
+    const std::string tip(data.szTip, strnlen(data.szTip, sizeof data.szTip - 1));
+    if ((data.uFlags & NIF_TIP) != 0 && tip != entry.tip) {
+        entry.tip = tip;
         if (entry.qt != nullptr) {
             entry.qt->setToolTip(ToQ(entry.tip));
         }

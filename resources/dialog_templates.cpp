@@ -184,9 +184,11 @@ constexpr ControlTemplate kXPConfigControls[] = {
 constexpr ControlTemplate kCountrySelectorControls[] = {
     {country_dlg::IDC_OK, DefPushButton, "OK", 125, 38, 50, 14, kStyleNone},
     {kNoId, Static, "Please select the country domain.", 14, 10, 89, 22, kWordWrap},
+    // Three lines of Liberation Sans need 3 dialog units more than the 23 of the original
+    // layout, or the last line is clipped.
     {kNoId, Static,
      "WARNING: Selecting the incorrect region may be in violating of applicable law.", 14, 34, 92,
-     23, kWordWrap},
+     26, kWordWrap},
     {country_dlg::IDC_COUNTRY, DropDownList, "", 106, 10, 81, 161, kStyleNone},
 };
 
