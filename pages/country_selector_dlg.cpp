@@ -23,6 +23,7 @@ void CCountrySelectorDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CCountrySelectorDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // The list order is the domain table's, so an index is the adapter's country code.
     m_countryList.ResetContent();
     for (size_t i = 0; i < settings::kDomains.size(); ++i)

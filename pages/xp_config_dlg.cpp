@@ -29,6 +29,7 @@ void CXPConfigDlg::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CXPConfigDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetWindowText(Text("Disable Windows XP Configuration Manager"));
     m_btnYes.SetWindowText(Text("Yes"));
     m_btnNo.SetWindowText(Text("No"));

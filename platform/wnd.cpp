@@ -736,10 +736,20 @@ void CWnd::MoveWindow(LPCRECT rect, BOOL repaint) {
     }
 }
 
-BOOL CWnd::SetWindowPos(const CWnd* /*insertAfter*/, int x, int y, int cx, int cy, UINT flags) {
+const CWnd CWnd::wndTopMost;
+
+BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
     QWidget* widget = WidgetOf(this);
     if (widget == nullptr) {
         return FALSE;
+    }
+    if (insertAfter == &wndTopMost && widget->isWindow()) {
+        const bool shown = widget->isVisible();
+        widget->setAttribute(Qt::WA_ShowWithoutActivating, (flags & SWP_NOACTIVATE) != 0);
+        widget->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        if (shown) {
+            widget->show();  // changing the flags hid it
+        }
     }
     const QPoint position = (flags & SWP_NOMOVE) != 0 ? widget->pos() : QPoint(x, y);
     const QSize size =

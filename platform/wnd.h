@@ -225,7 +225,9 @@ public:
     // Positions are in the parent's client coordinates (screen coordinates for a top level).
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
     void MoveWindow(LPCRECT rect, BOOL repaint = TRUE);
+    // insertAfter &wndTopMost keeps a top-level window above the others.
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
+    static const CWnd wndTopMost;
 
     // ---- painting -----------------------------------------------------------------------
     void Invalidate(BOOL erase = TRUE);  // repaint soon

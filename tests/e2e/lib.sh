@@ -25,15 +25,13 @@ fail() {
     exit 1
 }
 
-# A display number nobody uses, so scenarios can run side by side.
+# A display of its own: Xvfb picks a free number itself and reports it, so scenarios
+# running side by side never share one.
 start_display() {
-    local n
-    for n in $(seq 100 199); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-    done
-    Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     pids+=($!)
-    export DISPLAY=":$n"
+    until [ -s "$work/display" ]; do sleep 0.05; done
+    export DISPLAY=":$(head -n 1 "$work/display")"
     export DBUS_SESSION_BUS_ADDRESS=disabled:
     until xdpyinfo >/dev/null 2>&1; do sleep 0.05; done
     trayer --edge top --align right --widthtype pixel --width 100 --height 24 \
