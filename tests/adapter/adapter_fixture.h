@@ -7,6 +7,7 @@
 
 #include "adapter/adapter.h"
 #include "platform/system.h"
+#include "support/journal.h"
 #include "support/scratch_dir.h"
 #include "wlandll/wlansim_control.h"
 
@@ -14,7 +15,7 @@ namespace test {
 
 // CAdapter on the simulated library, in a scratch directory, on a clock that moves only
 // when told, with every library call journalled.
-class AdapterTest : public ::testing::Test {
+class AdapterTest : public ::testing::Test, protected JournalReader {
 protected:
     AdapterTest() {
         ::unsetenv("WLANSIM_CONFIG");
@@ -33,20 +34,6 @@ protected:
     }
 
     void Load(const std::string& ini) { ASSERT_EQ(WlanSim_LoadConfigText(ini.c_str()), 1); }
-
-    // The calls made from now on, as the journal shows them.
-    void StartJournal() {
-        if (Exists("journal.txt"))
-            std::filesystem::remove("journal.txt");
-        ASSERT_EQ(WlanSim_SetJournal("journal.txt"), 1);
-    }
-    std::vector<std::string> Journal() {
-        std::vector<std::string> calls;
-        std::istringstream in(ReadFile("journal.txt"));
-        for (std::string line; std::getline(in, line);)
-            calls.push_back(line);
-        return calls;
-    }
 
     ScratchDir dir;
 };

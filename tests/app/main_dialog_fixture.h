@@ -23,6 +23,7 @@
 #include "settings/profile_store.h"
 #include "settings/settings_file.h"
 #include "settings/settings_io.h"
+#include "support/journal.h"
 #include "support/scratch_dir.h"
 #include "wlandll/wlansim_control.h"
 
@@ -41,7 +42,7 @@ inline const std::string kEnvironment = "[Adapter]\nPresent=1\nDescription=Test 
                                         Network(1, "HomeNet", 6, 80) +
                                         Network(2, "Office", 11, 60, "WEP", "0123456789");
 
-class MainDialogTest : public ::testing::Test {
+class MainDialogTest : public ::testing::Test, protected JournalReader {
 protected:
     MainDialogTest() {
         platform::testing::EnsureApplication();
@@ -96,22 +97,6 @@ protected:
     }
 
     void Tick(UINT_PTR timer = 1) { platform::testing::FireTimer(*dialog, timer); }
-
-    void StartJournal() {
-        std::filesystem::remove("journal.txt");
-        ASSERT_EQ(WlanSim_SetJournal("journal.txt"), 1);
-    }
-    std::vector<std::string> Journal() {
-        std::vector<std::string> calls;
-        std::istringstream in(ReadFile("journal.txt"));
-        for (std::string line; std::getline(in, line);)
-            calls.push_back(line);
-        return calls;
-    }
-    bool Journalled(const std::string& call) {
-        auto calls = Journal();
-        return std::find(calls.begin(), calls.end(), call) != calls.end();
-    }
 
     std::vector<platform::testing::TrayIconRecord> Icons() {
         return platform::testing::TrayIcons();
