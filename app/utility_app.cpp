@@ -71,3 +71,10 @@ BOOL CUtilityApp::InitInstance() {
     g_pMainDlg->ShowWindow(SW_HIDE);
     return TRUE;
 }
+
+int CUtilityApp::ExitInstance() {
+    m_pMainWnd = nullptr;
+    delete g_pMainDlg;
+    g_pMainDlg = nullptr;
+    return CWinApp::ExitInstance();
+}
