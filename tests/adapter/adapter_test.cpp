@@ -14,6 +14,18 @@ std::string OneNetwork(const std::string& adapterSettings = "") {
            "Signal=80\nMode=Infrastructure\nPrivacy=None\nTraffic=800\n";
 }
 
+// Settings without encryption for joining `ssid` on `channel`.
+ProfileRecord Unencrypted(const char* ssid, int channel = 6) {
+    ProfileRecord r;
+    r.networkMode = kInfrastructure;
+    r.ssid = ssid;
+    r.channel = channel;
+    r.keyLength = 64;
+    r.defaultKey = 1;
+    r.authenticationMode = kOpenSystem;
+    return r;
+}
+
 TEST_F(Adapter, CheckAdapterOpensAPluggedAdapter) {
     Load(OneNetwork());
     StartJournal();
@@ -68,13 +80,7 @@ TEST_F(Adapter, StatisticsDeltasStartFromZeroAndSurviveAWrap) {
     EXPECT_EQ(g_statistics.rxBytesDelta, g_statistics.rxBytes);
     EXPECT_GE(g_statistics.rxBytes, 4294960000u);
 
-    ProfileRecord open;
-    open.networkMode = kInfrastructure;
-    open.ssid = "Open";
-    open.channel = 6;
-    open.keyLength = 64;
-    open.defaultKey = 1;
-    open.authenticationMode = kOpenSystem;
+    ProfileRecord open = Unencrypted("Open");
     g_adapter.ApplySettings(open);
     for (int i = 0; i < 10; ++i) {
         WlanSim_AdvanceMs(1000);
@@ -118,11 +124,7 @@ TEST_F(Adapter, SsidsFillingTheirWholeBufferAreBoundedToThirtyTwo) {
     ASSERT_EQ(g_adapter.SiteSurvey(g_surveyEntries.data()), 1);
     EXPECT_EQ(std::string(g_surveyEntries[0].ssid), ssid32);
 
-    ProfileRecord any;
-    any.networkMode = kInfrastructure;
-    any.ssid = "ANY";
-    any.keyLength = 64;
-    any.defaultKey = 1;
+    ProfileRecord any = Unencrypted("ANY");
     g_adapter.ApplySettings(any);
     WlanSim_AdvanceMs(3000);
     g_adapter.RefreshLinkStatus(&g_linkStatus);
@@ -137,12 +139,7 @@ TEST_F(Adapter, AuthenticationIsReportedMissingForAnEncryptedNetwork) {
         "[Adapter]\nPresent=1\n[Network-1]\nSSID=Locked\nChannel=6\nSignal=80\n"
         "Mode=Infrastructure\nPrivacy=WEP\nKey=0123456789\n");
     ASSERT_EQ(g_adapter.CheckAdapter(), 1);
-    ProfileRecord open;
-    open.networkMode = kInfrastructure;
-    open.ssid = "Locked";
-    open.channel = 6;
-    open.keyLength = 64;
-    open.defaultKey = 1;
+    ProfileRecord open = Unencrypted("Locked");
     g_adapter.ApplySettings(open);
     WlanSim_AdvanceMs(3000);
     g_adapter.RefreshLinkStatus(&g_linkStatus);
