@@ -57,8 +57,16 @@ adapter_present() {
     touch -d "@$(($(date +%s) + bump))" wlansim.ini
 }
 
+# The adapter start ends by sending the SSID; right after it the instance counts as ready.
+adapter_started() { grep -q '^API_SetSSID' journal.txt 2>/dev/null; }
+
+# start_corvane [--journal]: with --journal the adapter calls go to journal.txt.
 start_corvane() {
-    "$corvane" >>corvane.log 2>&1 &
+    if [ "${1:-}" = --journal ]; then
+        WLANSIM_JOURNAL="$work/journal.txt" "$corvane" >>corvane.log 2>&1 &
+    else
+        "$corvane" >>corvane.log 2>&1 &
+    fi
     last_pid=$!
     pids+=("$last_pid")
 }

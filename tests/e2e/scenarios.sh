@@ -13,11 +13,13 @@ icon-appears)
     ;;
 second-instance-yields)
     prepare_settings 1
-    start_corvane
+    start_corvane --journal
     first=$last_pid
     wait_for 10 icon_shown || fail "no tray icon"
-    "$corvane" >>corvane.log 2>&1 && second=$? || second=$?
-    [ "$second" -eq 0 ] || fail "second instance ended with $second"
+    wait_for 10 adapter_started || fail "the adapter did not start"
+    timeout 20 "$corvane" >>corvane.log 2>&1 && second=$? || second=$?
+    [ "$second" -ne 124 ] || fail "the second instance did not end"
+    [ "$second" -eq 0 ] || fail "the second instance ended with $second"
     running "$first" || fail "the first instance ended"
     wait_for 8 dialog_visible || fail "the first instance did not show its window"
     ;;
