@@ -1,8 +1,12 @@
+#include <optional>
+
+#include "controls/logo_static.h"
 #include "main_dialog_fixture.h"
 #include "pages/about_tab.h"
 #include "pages/configuration_tab.h"
 #include "pages/profile_tab.h"
 #include "pages/site_survey_tab.h"
+#include "platform/dc.h"
 
 namespace {
 
@@ -505,6 +509,48 @@ TEST_F(MainDialogTest, ExitMessageEndsTheProgram) {
     dialog->SendMessage(CMainDlg::kMsgExit);
     EXPECT_EQ(dialog->GetSafeHwnd(), nullptr);
     EXPECT_TRUE(Icons().empty());
+}
+
+// ---- the logo ------------------------------------------------------------------------------
+
+TEST_F(MainDialogTest, TheLogoTakesItsImageSizeOverTheCurrentFaceColour) {
+    SettingsAfterFirstRun();
+    CreateDialog();
+    CLogoStatic& logo = g_statusTab.m_logo;
+    ASSERT_NE(logo.GetSafeHwnd(), nullptr);
+
+    // A background pixel (mask white) and a picture pixel (mask black), found in the mask.
+    CClientDC reference(&logo);
+    CBitmap mask, image;
+    ASSERT_TRUE(mask.LoadBitmap(res::IDB_LOGO_MASK));
+    ASSERT_TRUE(image.LoadBitmap(res::IDB_LOGO));
+    CDC maskDC, imageDC;
+    maskDC.CreateCompatibleDC(&reference);
+    imageDC.CreateCompatibleDC(&reference);
+    maskDC.SelectObject(&mask);
+    imageDC.SelectObject(&image);
+    std::optional<CPoint> background, picture;
+    for (int y = 0; y < 60 && !(background && picture); ++y) {
+        for (int x = 0; x < 266; ++x) {
+            const bool black = maskDC.GetPixel(x, y) == RGB(0, 0, 0);
+            if (black && !picture)
+                picture = CPoint(x, y);
+            if (!black && !background)
+                background = CPoint(x, y);
+        }
+    }
+    ASSERT_TRUE(background && picture);
+
+    for (COLORREF face : {GetSysColor(COLOR_BTNFACE), RGB(40, 60, 200)}) {
+        std::optional<SystemColor> scheme;
+        if (face != GetSysColor(COLOR_BTNFACE))
+            scheme.emplace(COLOR_BTNFACE, face);
+        const Image shot = GrabWindow(logo);
+        ASSERT_EQ(shot.width, 266);
+        ASSERT_EQ(shot.height, 60);
+        EXPECT_EQ(shot.At(background->x, background->y), face);
+        EXPECT_EQ(shot.At(picture->x, picture->y), imageDC.GetPixel(picture->x, picture->y));
+    }
 }
 
 }  // namespace
