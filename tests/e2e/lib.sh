@@ -26,19 +26,28 @@ fail() {
 }
 
 # A display of its own: Xvfb picks a free number itself and reports it, so scenarios
-# running side by side never share one.
+# running side by side never share one. Then a tray host; on a busy machine it sometimes
+# fails to come up, so it gets a few tries.
 start_display() {
     Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     pids+=($!)
-    until [ -s "$work/display" ]; do sleep 0.05; done
+    wait_for 10 test -s "$work/display" || fail "no virtual display"
     export DISPLAY=":$(head -n 1 "$work/display")"
     export DBUS_SESSION_BUS_ADDRESS=disabled:
-    until xdpyinfo >/dev/null 2>&1; do sleep 0.05; done
-    trayer --edge top --align right --widthtype pixel --width 100 --height 24 \
-        >/dev/null 2>&1 &
-    pids+=($!)
-    until xdotool search --name '^panel$' >/dev/null 2>&1; do sleep 0.05; done
+    wait_for 10 xdpyinfo_quiet || fail "the virtual display does not answer"
+    local try
+    for try in 1 2 3; do
+        trayer --edge top --align right --widthtype pixel --width 100 --height 24 \
+            >>trayer.log 2>&1 &
+        pids+=($!)
+        wait_for 5 tray_host_up && return 0
+        kill "${pids[-1]}" 2>/dev/null || true
+    done
+    fail "no tray host: $(tail -n 3 trayer.log)"
 }
+
+xdpyinfo_quiet() { xdpyinfo >/dev/null 2>&1; }
+tray_host_up() { xdotool search --name '^panel$' >/dev/null 2>&1; }
 
 # Settings whose first run is over, so no country selector comes up; and an environment
 # file for the simulated adapter that the scenario can edit.
