@@ -1,6 +1,7 @@
 #include "app/main_dialog.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "adapter/adapter.h"
 #include "app/globals.h"
@@ -12,6 +13,7 @@
 #include "pages/statistics_tab.h"
 #include "pages/status_tab.h"
 #include "pages/xp_config_dlg.h"
+#include "platform/profile_string.h"
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "resources/dialog_templates.h"
@@ -39,6 +41,31 @@ std::string TabText(int page) {
 
 void MaskSecretFields() {
     g_maskPassphrase = g_maskWepKey = g_maskWpaPassphrase = 1;
+}
+
+constexpr const char* kMsgCannotSave =
+    "The settings cannot be saved in %s. Changes last only until the utility ends.";
+constexpr const char* kMsgLanguageFileRefused =
+    "%s cannot be read as a language file. The texts are shown in English.";
+
+std::string AbsolutePath(const char* path) {
+    std::error_code error;
+    std::filesystem::path absolute =
+        std::filesystem::absolute(platform::NativePath(path), error).lexically_normal();
+    std::string text = error ? std::string(path) : absolute.string();
+    if (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+// A translated text with its "%s" filled in; nothing else in it is a format.
+void Warn(CWnd& owner, const char* key, const std::string& detail) {
+    std::string text = g_languageTable.Lookup("Warning Dialog", key);
+    if (size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, detail);
+    owner.MessageBox(text.c_str(),
+                     g_languageTable.Lookup("Warning Dialog", "Warning Title").c_str(),
+                     MB_ICONEXCLAMATION);
 }
 
 }  // namespace
@@ -95,8 +122,18 @@ BOOL CMainDlg::OnInitDialog() {
         g_tabWidth = tab.Width();
     }
 
+    settings::RemoveStaleTemporaryFiles();
     g_languageTable.Init();
     SetWindowText(g_languageTable.Lookup("Main Dialog", "Wireless Configuration Utility"));
+    if (platform::ProfileFileCondition(kLanguageFile) == platform::FileCondition::kRefused)
+        Warn(*this, kMsgLanguageFileRefused, AbsolutePath(kLanguageFile));
+    settings::SetSaveFailureHandler([this] {
+        // Once: every later save would fail the same way.
+        if (!m_bToldSaveFailure) {
+            m_bToldSaveFailure = true;
+            Warn(*this, kMsgCannotSave, AbsolutePath("."));
+        }
+    });
 
     g_adapterReady = 0;
     g_profileStatus = 0;

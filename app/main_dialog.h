@@ -59,4 +59,5 @@ private:
     CButton m_btnApply;
     CTabCtrl m_tabCtrl;
     HICON m_hIcon;
+    bool m_bToldSaveFailure = false;
 };

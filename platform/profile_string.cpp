@@ -4,13 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <sys/file.h>
+#include <sys/random.h>
+
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
-#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -38,27 +45,10 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 }
 
 struct Line {
-    std::string text;  // without its line end
-    std::string eol;   // "\r\n", "\n", "\r" or "" for a last line without one
+    std::string text;     // without its line end
+    std::string eol;      // "\r\n", "\n", "\r" or "" for a last line without one
+    bool header = false;  // a section header: writes look for sections often
 };
-
-std::vector<Line> SplitLines(std::string_view content) {
-    std::vector<Line> lines;
-    size_t start = 0;
-    while (start < content.size()) {
-        size_t end = content.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.push_back({std::string(content.substr(start)), ""});
-            break;
-        }
-        size_t eolLength =
-            (content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n') ? 2 : 1;
-        lines.push_back({std::string(content.substr(start, end - start)),
-                         std::string(content.substr(end, eolLength))});
-        start = end + eolLength;
-    }
-    return lines;
-}
 
 // What a line means to a lookup.
 struct Parsed {
@@ -82,65 +72,20 @@ Parsed ParseLine(std::string_view text) {
     return {Parsed::kEntry, Trim(s.substr(0, eq)), Trim(s.substr(eq + 1))};
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::string content;
-    char chunk[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        content.append(chunk, size_t(n));
-    }
-    ::close(fd);
-    return content;
-}
-
 // The index range [begin, end) of the lines inside the first section called `section`,
 // header excluded, or nothing when the file has no such section.
 struct SectionRange {
     size_t header, begin, end;
 };
 
-template <typename GetText>
-std::optional<SectionRange> FindSection(size_t lineCount, GetText text, std::string_view section) {
-    // Parsed results point into the line text: it must outlive them.
-    static_assert(std::is_same_v<std::invoke_result_t<GetText, size_t>, std::string_view>);
-    for (size_t i = 0; i < lineCount; ++i) {
-        Parsed p = ParseLine(text(i));
-        if (p.kind != Parsed::kSection || !EqualNoCase(p.name, section))
+std::optional<SectionRange> FindSection(const std::vector<Line>& lines, std::string_view section) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].header || !EqualNoCase(ParseLine(lines[i].text).name, section))
             continue;
         size_t end = i + 1;
-        while (end < lineCount && ParseLine(text(end)).kind != Parsed::kSection)
+        while (end < lines.size() && !lines[end].header)
             ++end;
         return SectionRange{i, i + 1, end};
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string_view> LookUp(std::string_view content, std::string_view section,
-                                       std::string_view key) {
-    // Every text shown is a lookup: one pass, no copies, stop at the end of the section.
-    bool inSection = false;
-    for (size_t start = 0; start < content.size();) {
-        size_t end = std::min(content.find_first_of("\r\n", start), content.size());
-        Parsed p = ParseLine(content.substr(start, end - start));
-        start = end + 1;  // an empty line between '\r' and '\n' is harmless here
-        if (p.kind == Parsed::kSection) {
-            if (inSection)
-                return std::nullopt;  // the first section of that name wins
-            inSection = EqualNoCase(p.name, section);
-        } else if (inSection && p.kind == Parsed::kEntry && EqualNoCase(p.name, key)) {
-            return p.value;
-        }
     }
     return std::nullopt;
 }
@@ -165,38 +110,331 @@ bool IsWritableKey(std::string_view k) {
            t.front() != ';' && t.front() != '[';
 }
 
-// Writes `content` to a new file beside `path` and renames it over `path`.
-bool ReplaceFile(const std::string& path, const std::string& content) {
-    struct stat old {};
-    bool existed = ::stat(path.c_str(), &old) == 0;
-    mode_t mode = existed ? (old.st_mode & 07777) : 0666;  // a new file gets the umask
-
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = path + ".~" + std::to_string(::getpid()) + "." + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST)
-            return false;
+std::vector<Line> SplitLines(std::string_view content) {
+    std::vector<Line> lines;
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t end = content.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.push_back({std::string(content.substr(start)), ""});
+            break;
+        }
+        size_t eolLength =
+            (content[end] == '\r' && end + 1 < content.size() && content[end + 1] == '\n') ? 2 : 1;
+        lines.push_back({std::string(content.substr(start, end - start)),
+                         std::string(content.substr(end, eolLength))});
+        start = end + eolLength;
     }
-    if (fd < 0)
-        return false;
+    for (Line& l : lines)
+        l.header = ParseLine(l.text).kind == Parsed::kSection;
+    return lines;
+}
 
-    bool ok = !existed || ::fchmod(fd, mode) == 0;
-    for (size_t done = 0; ok && done < content.size();) {
+// ---- the parsed files --------------------------------------------------------------------
+
+struct NoCaseHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const {
+        size_t h = 14695981039346656037ull;
+        for (char c : s)
+            h = (h ^ static_cast<unsigned char>(AsciiLower(c))) * 1099511628211ull;
+        return h;
+    }
+};
+
+struct NoCaseEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return EqualNoCase(a, b); }
+};
+
+template <typename Value>
+using NoCaseMap = std::unordered_map<std::string_view, Value, NoCaseHash, NoCaseEqual>;
+
+// One reading of a file, with every lookup's answer indexed. The views point into content.
+struct ParsedFile {
+    explicit ParsedFile(std::string text) : content(std::move(text)) {
+        std::string_view all = content;
+        NoCaseMap<std::string_view>* section = nullptr;
+        for (size_t start = 0; start < all.size();) {
+            size_t end = std::min(all.find_first_of("\r\n", start), all.size());
+            Parsed p = ParseLine(all.substr(start, end - start));
+            start = end + 1;  // an empty line between '\r' and '\n' is harmless here
+            if (p.kind == Parsed::kSection) {
+                // The first section of a name, and the first key in it, win.
+                auto [it, isNew] = sections.try_emplace(p.name);
+                section = isNew ? &it->second : nullptr;
+            } else if (p.kind == Parsed::kEntry && section != nullptr) {
+                section->try_emplace(p.name, p.value);
+            }
+        }
+    }
+    ParsedFile(const ParsedFile&) = delete;
+    ParsedFile& operator=(const ParsedFile&) = delete;
+
+    std::optional<std::string_view> LookUp(std::string_view section, std::string_view key) const {
+        auto s = sections.find(section);
+        if (s == sections.end())
+            return std::nullopt;
+        auto k = s->second.find(key);
+        if (k == s->second.end())
+            return std::nullopt;
+        return k->second;
+    }
+
+    const std::string content;
+    NoCaseMap<NoCaseMap<std::string_view>> sections;
+};
+
+// What identifies one version of a file without reading it.
+struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    explicit Identity(const struct stat& st)
+        : device(st.st_dev), inode(st.st_ino), size(st.st_size), modified(st.st_mtim) {}
+    Identity() = default;
+    bool operator==(const Identity& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+// File times tick with a coarse clock (whole seconds on some file systems): a file changed
+// in place within one tick keeps its identity. A file this recently changed is read again
+// at every call, as version control tools do with their indexes.
+constexpr long kRacyNs = 2'000'000'000;
+
+bool ChangedRecently(const timespec& modified) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    long long age =
+        (now.tv_sec - modified.tv_sec) * 1'000'000'000ll + now.tv_nsec - modified.tv_nsec;
+    return age < kRacyNs;
+}
+
+struct CacheEntry {
+    Identity identity;
+    std::shared_ptr<const ParsedFile> file;
+};
+
+std::mutex g_cacheMutex;
+std::unordered_map<std::string, CacheEntry> g_cache;
+
+enum class State { kMissing, kFile, kRefused };
+
+struct Loaded {
+    State state = State::kMissing;
+    std::shared_ptr<const ParsedFile> file;  // set for kFile
+    mode_t mode = 0;
+};
+
+bool IsUsable(const struct stat& st) {
+    return S_ISREG(st.st_mode) && st.st_size >= 0 &&
+           static_cast<uintmax_t>(st.st_size) <= platform::kMaxProfileFileSize;
+}
+
+// The file as it is now. Only regular files of a sane size are read: a FIFO would block,
+// a device or a huge file would never end.
+Loaded Load(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {errno == ENOENT ? State::kMissing : State::kRefused, nullptr, 0};
+    if (!IsUsable(st))
+        return {State::kRefused, nullptr, 0};
+    {
+        std::lock_guard lock(g_cacheMutex);
+        auto it = g_cache.find(path);
+        if (it != g_cache.end() && it->second.identity == Identity(st) &&
+            !ChangedRecently(st.st_mtim))
+            return {State::kFile, it->second.file, mode_t(st.st_mode & 07777)};
+    }
+
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {errno == ENOENT ? State::kMissing : State::kRefused, nullptr, 0};
+    std::string content;
+    bool ok = ::fstat(fd, &st) == 0 && IsUsable(st);
+    if (ok)
+        content.reserve(size_t(st.st_size));
+    char chunk[16384];
+    while (ok) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n >= 0 && content.size() + size_t(n) <= platform::kMaxProfileFileSize;
+        if (n <= 0)
+            break;
+        content.append(chunk, size_t(n));
+    }
+    ::close(fd);
+    if (!ok)
+        return {State::kRefused, nullptr, 0};
+
+    auto file = std::make_shared<const ParsedFile>(std::move(content));
+    std::lock_guard lock(g_cacheMutex);
+    g_cache[path] = {Identity(st), file};
+    return {State::kFile, file, mode_t(st.st_mode & 07777)};
+}
+
+// ---- replacing a file --------------------------------------------------------------------
+
+// Temporary files sit beside their file, named "<file>.~<random>": the name cannot be
+// guessed and planted in advance. The writer holds a lock on its temporary file, so one
+// that is unlocked belongs to a writer that died.
+constexpr std::string_view kTempMarker = ".~";
+
+std::string RandomSuffix() {
+    unsigned char bytes[8];
+    if (::getrandom(bytes, sizeof bytes, 0) != ssize_t(sizeof bytes)) {
+        // Unpredictable enough for a name that is created exclusively anyway.
+        uint64_t fallback =
+            uint64_t(::getpid()) << 32 ^ uint64_t(::clock()) ^ uint64_t(time(nullptr));
+        std::memcpy(bytes, &fallback, sizeof bytes);
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string suffix;
+    for (unsigned char b : bytes) {
+        suffix += kHex[b >> 4];
+        suffix += kHex[b & 15];
+    }
+    return suffix;
+}
+
+bool WriteAll(int fd, std::string_view content) {
+    for (size_t done = 0; done < content.size();) {
         ssize_t n = ::write(fd, content.data() + done, content.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        ok = n > 0;
-        if (ok)
-            done += size_t(n);
+        if (n <= 0)
+            return false;
+        done += size_t(n);
     }
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
+    return true;
+}
+
+enum class Placement { kReplace, kCreateOnly };
+
+// Writes `content` to a new file beside `path` and moves it into place in one step, so an
+// interrupted write leaves the old or the new file whole. Returns 0, or an errno value
+// (EEXIST: kCreateOnly found a file there).
+int PlaceFile(const std::string& path, std::string_view content, mode_t mode, Placement how) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string temp = path + std::string(kTempMarker) + RandomSuffix();
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return errno;
+        ::flock(fd, LOCK_EX);
+        int error = 0;
+        if (::fchmod(fd, mode) != 0 || !WriteAll(fd, content))
+            error = errno ? errno : EIO;
+        struct stat st {};
+        if (error == 0 && ::fstat(fd, &st) != 0)
+            error = errno;
+        if (error == 0) {
+            if (how == Placement::kReplace) {
+                if (::rename(temp.c_str(), path.c_str()) != 0)
+                    error = errno;
+            } else if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(),
+                                   RENAME_NOREPLACE) != 0) {
+                error = errno;
+                // Some file systems know no such rename; a hard link also fails on a name
+                // that exists.
+                if (error == EINVAL || error == ENOSYS)
+                    error = ::link(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
+                ::unlink(temp.c_str());
+            }
+        }
+        if (error != 0 && how == Placement::kReplace)
+            ::unlink(temp.c_str());
+        ::close(fd);
+        // A cleaner of stale files may have taken our file between its creation and the
+        // lock: write it again under a new name.
+        if (error == ENOENT && attempt + 1 < 16)
+            continue;
+        if (error == 0) {
+            std::lock_guard lock(g_cacheMutex);
+            g_cache[path] = {Identity(st),
+                             std::make_shared<const ParsedFile>(std::string(content))};
+        }
+        return error;
+    }
+    return EEXIST;
+}
+
+// Applies one write to the lines, as WritePrivateProfileStringA does to its file.
+void Apply(std::vector<Line>& lines, const platform::ProfileEntry& w) {
+    std::string eol = "\r\n";
+    auto firstEnded =
+        std::find_if(lines.begin(), lines.end(), [](const Line& l) { return !l.eol.empty(); });
+    if (firstEnded != lines.end())
+        eol = firstEnded->eol;
+
+    const std::string entry = w.key + "=" + w.value;
+    auto range = FindSection(lines, Trim(w.section));
+    if (!range) {
+        if (!lines.empty() && lines.back().eol.empty())
+            lines.back().eol = eol;
+        lines.push_back({"[" + w.section + "]", eol, true});
+        lines.push_back({entry, eol, false});
+        return;
+    }
+    size_t insertAt = range->header + 1;
+    for (size_t i = range->begin; i < range->end; ++i) {
+        Parsed p = ParseLine(lines[i].text);
+        if (p.kind != Parsed::kEntry)
+            continue;
+        if (EqualNoCase(p.name, Trim(w.key))) {
+            std::string& text = lines[i].text;
+            std::string_view prefix(text.data(), text.find('='));
+            while (!prefix.empty() && IsBlank(prefix.back()))
+                prefix.remove_suffix(1);
+            text = std::string(prefix) + "=" + w.value;
+            return;
+        }
+        insertAt = i + 1;
+    }
+    Line& before = lines[insertAt - 1];
+    if (before.eol.empty())
+        before.eol = eol;
+    lines.insert(lines.begin() + long(insertAt), Line{entry, eol, false});
+}
+
+bool IsWritable(const platform::ProfileEntry& w) {
+    return IsWritableSection(w.section) && IsWritableKey(w.key) && !HasLineBreak(w.value) &&
+           w.value.find('\0') == std::string::npos;
+}
+
+std::string Join(const std::vector<Line>& lines) {
+    size_t size = 0;
+    for (const Line& l : lines)
+        size += l.text.size() + l.eol.size();
+    std::string content;
+    content.reserve(size);
+    for (const Line& l : lines)
+        content.append(l.text).append(l.eol);
+    return content;
+}
+
+// The file's content after the writes, or nothing (errno set) when they cannot be made.
+std::optional<std::string> Edited(std::string_view before,
+                                  std::span<const platform::ProfileEntry> writes) {
+    if (!std::all_of(writes.begin(), writes.end(), IsWritable)) {
+        errno = EINVAL;
+        return std::nullopt;
+    }
+    std::vector<Line> lines = SplitLines(before);
+    for (const platform::ProfileEntry& w : writes)
+        Apply(lines, w);
+    std::string after = Join(lines);
+    if (after.size() > platform::kMaxProfileFileSize) {
+        errno = EFBIG;
+        return std::nullopt;
+    }
+    return after;
 }
 
 }  // namespace
@@ -207,6 +445,91 @@ std::string NativePath(const char* path) {
     std::string native = path ? path : "";
     std::replace(native.begin(), native.end(), '\\', '/');
     return native;
+}
+
+bool WritePrivateProfileEntries(std::span<const ProfileEntry> writes, const char* path) {
+    if (path == nullptr) {
+        errno = EINVAL;
+        return false;
+    }
+    const std::string file = NativePath(path);
+    Loaded now = Load(file);
+    if (now.state == State::kRefused) {
+        errno = EACCES;
+        return false;  // there but not a file we may read: rewriting it would lose it
+    }
+    std::string_view before = now.file ? std::string_view(now.file->content) : std::string_view();
+    std::optional<std::string> after = Edited(before, writes);
+    if (!after)
+        return false;
+    if (now.state == State::kFile && *after == before)
+        return true;  // nothing changes: no need to touch the file
+    // An existing file keeps its mode; a new one holds secrets: its owner's only.
+    int error =
+        PlaceFile(file, *after, now.state == State::kFile ? now.mode : 0600, Placement::kReplace);
+    errno = error;
+    return error == 0;
+}
+
+CreateResult CreatePrivateProfile(const char* path, std::string_view firstLine,
+                                  std::span<const ProfileEntry> writes) {
+    const std::string file = NativePath(path);
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 || errno != ENOENT)
+        return CreateResult::kExisted;
+    std::optional<std::string> content = Edited(std::string(firstLine) + "\r\n", writes);
+    if (!content)
+        return CreateResult::kFailed;
+    // A link to nothing is replaced, as a write through it would do.
+    const bool danglingLink = ::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    int error = PlaceFile(file, *content, 0600,
+                          danglingLink ? Placement::kReplace : Placement::kCreateOnly);
+    errno = error;
+    return error == 0 ? CreateResult::kCreated
+                      : (error == EEXIST ? CreateResult::kExisted : CreateResult::kFailed);
+}
+
+FileCondition ProfileFileCondition(const char* path) {
+    switch (Load(NativePath(path)).state) {
+        case State::kMissing:
+            return FileCondition::kMissing;
+        case State::kFile:
+            return FileCondition::kUsable;
+        case State::kRefused:
+            break;
+    }
+    return FileCondition::kRefused;
+}
+
+int RemoveStaleTemporaryFiles(const char* path) {
+    const std::string file = NativePath(path);
+    const size_t slash = file.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+    const std::string prefix =
+        (slash == std::string::npos ? file : file.substr(slash + 1)) + std::string(kTempMarker);
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr)
+        return 0;
+    int removed = 0;
+    while (dirent* e = ::readdir(d)) {
+        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0)
+            continue;
+        const std::string name = dir + (slash == std::string::npos ? "/" : "") + e->d_name;
+        int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened {
+        }, named{};
+        // Only our own regular files, and only when no live writer holds them.
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::getuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+            named.st_ino == opened.st_ino && named.st_dev == opened.st_dev &&
+            ::unlink(name.c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(d);
+    return removed;
 }
 
 }  // namespace platform
@@ -220,13 +543,13 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
     while (!result.empty() && IsBlank(result.back()))
         result.remove_suffix(1);
 
-    std::optional<std::string> content;
     std::string_view sectionName = Trim(section ? section : "");
     std::string_view keyName = Trim(key ? key : "");
+    Loaded loaded;
     if (!sectionName.empty() && !keyName.empty() && path != nullptr)
-        content = ReadWholeFile(platform::NativePath(path));
-    if (content) {
-        if (auto found = LookUp(*content, sectionName, keyName)) {
+        loaded = Load(platform::NativePath(path));
+    if (loaded.file) {
+        if (auto found = loaded.file->LookUp(sectionName, keyName)) {
             result = Unquote(*found);
             result = result.substr(0, result.find('\0'));
         }
@@ -240,60 +563,8 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
 
 BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                 const char* path) {
-    if (section == nullptr || key == nullptr || value == nullptr || path == nullptr)
+    if (section == nullptr || key == nullptr || value == nullptr)
         return FALSE;
-    if (!IsWritableSection(section) || !IsWritableKey(key) || HasLineBreak(value))
-        return FALSE;
-
-    const std::string file = platform::NativePath(path);
-    std::vector<Line> lines;
-    if (auto content = ReadWholeFile(file)) {
-        lines = SplitLines(*content);
-    } else if (errno != ENOENT) {
-        return FALSE;  // there but unreadable: rewriting it would lose its content
-    }
-
-    std::string eol = "\r\n";
-    auto firstEnded =
-        std::find_if(lines.begin(), lines.end(), [](const Line& l) { return !l.eol.empty(); });
-    if (firstEnded != lines.end())
-        eol = firstEnded->eol;
-
-    const std::string entry = std::string(key) + "=" + value;
-    auto range = FindSection(
-        lines.size(), [&](size_t i) -> std::string_view { return lines[i].text; }, Trim(section));
-    if (!range) {
-        if (!lines.empty() && lines.back().eol.empty())
-            lines.back().eol = eol;
-        lines.push_back({"[" + std::string(section) + "]", eol});
-        lines.push_back({entry, eol});
-    } else {
-        size_t insertAt = range->header + 1;
-        bool replaced = false;
-        for (size_t i = range->begin; i < range->end && !replaced; ++i) {
-            Parsed p = ParseLine(lines[i].text);
-            if (p.kind != Parsed::kEntry)
-                continue;
-            if (EqualNoCase(p.name, Trim(key))) {
-                std::string& text = lines[i].text;
-                std::string_view prefix(text.data(), text.find('='));
-                while (!prefix.empty() && IsBlank(prefix.back()))
-                    prefix.remove_suffix(1);
-                text = std::string(prefix) + "=" + value;
-                replaced = true;
-            }
-            insertAt = i + 1;
-        }
-        if (!replaced) {
-            Line& before = lines[insertAt - 1];
-            if (before.eol.empty())
-                before.eol = eol;
-            lines.insert(lines.begin() + long(insertAt), Line{entry, eol});
-        }
-    }
-
-    std::string content;
-    for (const Line& l : lines)
-        content += l.text + l.eol;
-    return ReplaceFile(file, content) ? TRUE : FALSE;
+    const platform::ProfileEntry write{section, key, value};
+    return platform::WritePrivateProfileEntries({&write, 1}, path) ? TRUE : FALSE;
 }

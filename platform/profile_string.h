@@ -25,15 +25,27 @@
 //     the file, line ends included, stays as it was. New lines use the line end of the
 //     file's first line (CRLF for a new file).
 //   - The value is written as given. Names keep the letter case of their first write.
-//   - The new content is written beside the file and renamed into place with the old
-//     file's permissions, so an interrupted write leaves the old or the new file whole.
+//   - The new content is written beside the file under a name that cannot be guessed and
+//     renamed into place, so an interrupted write leaves the old or the new file whole. An
+//     existing file keeps its permissions; a new one is readable by its owner only.
+//   - A write that changes nothing leaves the file untouched.
 //   - Refused (FALSE, file untouched): a name or value holding a line break; an empty or
 //     null section or key name; a null value (deleting is not supported); a section name
 //     with ']' or a key name with '=' or starting with ';' or '[', which would read back
 //     as something else.
 //
+// Files
+//   - Only regular files of at most kMaxProfileFileSize bytes are read. Anything else (a
+//     FIFO, a device, a directory, a larger file) reads as missing and refuses writes,
+//     without blocking.
+//   - A file is read once and kept parsed while it stays unchanged (device, inode, size and
+//     modification time), so lookups cost no file reading.
+//
 // Paths may use backslashes (".\OEM.tmp" opens "./OEM.tmp").
+#include <cstddef>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/wintypes.h"
 
@@ -44,6 +56,31 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key, const char
                                 const char* path);
 
 namespace platform {
+
+// Far above any settings or language file, far below what would hurt to read.
+constexpr size_t kMaxProfileFileSize = 4 * 1024 * 1024;
+
+struct ProfileEntry {
+    std::string section, key, value;
+};
+
+// Makes the writes, in order, in one reading and one replacement of the file: it then
+// holds exactly the bytes the same WritePrivateProfileStringA calls would have left. When
+// any of them would be refused, or the file cannot be replaced, nothing is written and
+// errno tells why (EINVAL: a write that would be refused on its own).
+bool WritePrivateProfileEntries(std::span<const ProfileEntry> writes, const char* path);
+
+// Creates the file holding `firstLine` (with CRLF) and then the writes, in one step, unless
+// something of that name exists.
+enum class CreateResult { kCreated, kExisted, kFailed };
+CreateResult CreatePrivateProfile(const char* path, std::string_view firstLine,
+                                  std::span<const ProfileEntry> writes);
+
+enum class FileCondition { kMissing, kUsable, kRefused };
+FileCondition ProfileFileCondition(const char* path);
+
+// Removes the temporary files that writers of `path` left when they died; returns how many.
+int RemoveStaleTemporaryFiles(const char* path);
 
 // The path with backslashes turned into slashes.
 std::string NativePath(const char* path);

@@ -1,6 +1,8 @@
 #include "settings/language_table.h"
 
+#include <vector>
 #include "platform/profile_string.h"
+
 #include "settings/settings_io.h"
 
 CLanguageTable g_languageTable;
@@ -224,6 +226,8 @@ const DefaultEntry kDefaultEntries[] = {
     {"Warning Dialog", "WEP64Length", "Invalid length.Please type in 10 digit Hex number."},
     {"Warning Dialog", "WEP128Length", "Invalid length.Please type in 26 digit Hex number."},
     {"Warning Dialog", "OK", "OK"},
+    {"Warning Dialog", "The settings cannot be saved in %s. Changes last only until the utility ends.", "The settings cannot be saved in %s. Changes last only until the utility ends."},
+    {"Warning Dialog", "%s cannot be read as a language file. The texts are shown in English.", "%s cannot be read as a language file. The texts are shown in English."},
 
     {"System Tray", "Open", "Open"},
     {"System Tray", "About", "About"},
@@ -238,7 +242,6 @@ const size_t kDefaultEntryCount = std::size(kDefaultEntries);
 }  // namespace language
 
 namespace {
-constexpr const char* kLanguageFile = ".\\MultiLanguage.tmp";
 constexpr unsigned kValueBufferSize = 200;
 }  // namespace
 
@@ -248,14 +251,13 @@ void CLanguageTable::SetPath() {
 
 void CLanguageTable::Init() {
     SetPath();
-    // An existing file is the translator's: it is neither examined nor completed.
-    if (settings::CreateWithFirstLine(m_strPath, "[MultiLanguageSupport]", 0666))
-        WriteDefaults();
-}
-
-void CLanguageTable::WriteDefaults() {
+    // An existing file is the translator's: it is neither examined nor completed. A new
+    // one appears whole or not at all.
+    std::vector<platform::ProfileEntry> entries;
+    entries.reserve(language::kDefaultEntryCount);
     for (const auto& entry : language::kDefaultEntries)
-        WritePrivateProfileStringA(entry.section, entry.key, entry.value, m_strPath.c_str());
+        entries.push_back({entry.section, entry.key, entry.value});
+    platform::CreatePrivateProfile(m_strPath.c_str(), "[MultiLanguageSupport]", entries);
 }
 
 std::string CLanguageTable::Lookup(const std::string& section, const std::string& key) {

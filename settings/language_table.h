@@ -11,8 +11,6 @@ public:
 
     // Creates the language file with the English texts when there is none.
     void Init();
-    // Writes every default entry; only for a file Init has just created.
-    void WriteDefaults();
     void SetPath();
     std::string Lookup(const std::string& section, const std::string& key);
 
@@ -21,6 +19,8 @@ private:
 };
 
 extern CLanguageTable g_languageTable;
+
+constexpr const char* kLanguageFile = ".\\MultiLanguage.tmp";
 
 namespace language {
 

@@ -65,16 +65,17 @@ std::string SectionName(int n) {
     return "Profile-" + std::to_string(n);
 }
 
+// The buffers fit the fields: a longer stored value is cut to the field.
 std::string ReadText(const std::string& section, const char* key, const char* defaultValue,
                      size_t maxLength) {
-    return settings::Read(section.c_str(), key, defaultValue).substr(0, maxLength);
+    return settings::Read(section.c_str(), key, defaultValue, DWORD(maxLength + 1));
 }
 
 std::string ReadSecret(const std::string& section, const char* key, const char* plainDefault,
                        size_t maxLength) {
-    std::string stored =
-        settings::Read(section.c_str(), key, g_scrambler.Scramble(plainDefault).c_str());
-    return g_scrambler.Unscramble(stored).substr(0, maxLength);
+    std::string stored = settings::Read(
+        section.c_str(), key, g_scrambler.Scramble(plainDefault).c_str(), DWORD(maxLength + 1));
+    return g_scrambler.Unscramble(stored);
 }
 
 // Reading drops blanks at either end and one pair of enclosing quotes; a name or SSID
@@ -124,12 +125,12 @@ int CProfileStore::ReadCurrentProfile() {
     return (current >= 0 && current <= ListProfiles(names)) ? current : 1;
 }
 
-void CProfileStore::WriteCurrentProfile(int n) {
-    settings::Write(settings::kCurrentSetting, "Current Profile", Formatted("%3d", n));
+bool CProfileStore::WriteCurrentProfile(int n) {
+    return settings::Write(settings::kCurrentSetting, "Current Profile", Formatted("%3d", n));
 }
 
-void CProfileStore::WriteProfileCount(int n) {
-    settings::Write(settings::kCurrentSetting, "Profile Number", Formatted("%3d", n));
+bool CProfileStore::WriteProfileCount(int n) {
+    return settings::Write(settings::kCurrentSetting, "Profile Number", Formatted("%3d", n));
 }
 
 void CProfileStore::ReadProfile(int n, ProfileRecord& r) {
@@ -181,12 +182,16 @@ bool CProfileStore::CanStore(const ProfileRecord& r) {
 }
 
 bool CProfileStore::WriteProfile(int n, const ProfileRecord& r) {
+    settings::WriteBatch batch;
+    return PutProfile(batch, n, r) && batch.Commit();
+}
+
+bool CProfileStore::PutProfile(settings::WriteBatch& batch, int n, const ProfileRecord& r) {
     if (!CanStore(r))
         return false;
 
     const std::string section = SectionName(n);
-    const char* s = section.c_str();
-    auto put = [&](const char* key, const std::string& value) { settings::Write(s, key, value); };
+    auto put = [&](const char* key, const std::string& value) { batch.Put(section, key, value); };
     auto putSecret = [&](const char* key, const std::string& plain) {
         put(key, g_scrambler.Scramble(plain));
     };
@@ -242,14 +247,20 @@ int CProfileStore::SaveProfile(const std::string& name, ProfileRecord& record) {
     int n = FindProfile(name);
     if (n < 0 && m_profileCount >= kMaxProfiles)
         return -1;
-    if (!WriteProfile(n < 0 ? m_profileCount + 1 : n, named))
+    const bool added = n < 0;
+    if (added)
+        n = m_profileCount + 1;
+    // A new profile and the count that lists it land together.
+    settings::WriteBatch batch;
+    if (!PutProfile(batch, n, named))
+        return -1;
+    if (added)
+        batch.Put(settings::kCurrentSetting, "Profile Number", Formatted("%3d", n));
+    if (!batch.Commit())
         return -1;
     record = named;
-    if (n < 0) {
-        n = m_profileCount + 1;
-        WriteProfileCount(n);
+    if (added)
         m_profileCount = ListProfiles(m_profileNames);
-    }
     return n;
 }
 
@@ -258,18 +269,23 @@ bool CProfileStore::DeleteProfile(int d) {
     if (d < 2 || d > m_profileCount)
         return false;
 
+    // One replacement of the file: a kill leaves the list before or after the deletion,
+    // never a profile twice or a mix of two.
+    settings::WriteBatch batch;
     // The current number must keep naming the same profile after the renumbering.
     int current = ReadCurrentProfile();
     if (current == d)
-        WriteCurrentProfile(1);
+        batch.Put(settings::kCurrentSetting, "Current Profile", Formatted("%3d", 1));
     if (current > d)
-        WriteCurrentProfile(current - 1);
+        batch.Put(settings::kCurrentSetting, "Current Profile", Formatted("%3d", current - 1));
     for (int i = d; i < m_profileCount; ++i) {
         ProfileRecord next;
         ReadProfile(i + 1, next);
-        WriteProfile(i, next);
+        if (!PutProfile(batch, i, next))
+            return false;
     }
-    WriteProfileCount(m_profileCount - 1);
+    batch.Put(settings::kCurrentSetting, "Profile Number", Formatted("%3d", m_profileCount - 1));
+    bool deleted = batch.Commit();
     m_profileCount = ListProfiles(m_profileNames);
-    return true;
+    return deleted;
 }

@@ -6,6 +6,10 @@
 #include <array>
 #include <string>
 
+namespace settings {
+class WriteBatch;
+}
+
 enum NetworkMode { kAdHoc = 0, kInfrastructure = 1 };
 enum EncryptionMode { kEncryptionOff = 0, kWep = 1, kTkip = 2, kAes = 3 };
 enum AuthenticationMode {
@@ -82,12 +86,13 @@ public:
     int ListProfiles(NameList& names);
     // The profile in force, 0 to the count.
     int ReadCurrentProfile();
-    void WriteCurrentProfile(int n);
+    bool WriteCurrentProfile(int n);
     void ReadProfile(int n, ProfileRecord& record);
-    // False, with nothing written, when a value would not read back as it is: a name or
-    // SSID with a line break, or a secret with a character outside printable ASCII.
+    // The whole record in one replacement of the file. False, with nothing written, when a
+    // value would not read back as it is (a name or SSID with a line break or NUL, a secret
+    // with a character outside printable ASCII) or the file cannot be written.
     bool WriteProfile(int n, const ProfileRecord& record);
-    void WriteProfileCount(int n);
+    bool WriteProfileCount(int n);
     // The number (2 to the count) of the listed profile called exactly `name`, or -1.
     // Profile 1 is never found. Uses the names of the last ListProfiles.
     int FindProfile(const std::string& name) const;
@@ -97,12 +102,16 @@ public:
     // Returns the profile's number, or -1 when nothing was stored (all kMaxProfiles in
     // use, or WriteProfile refused).
     int SaveProfile(const std::string& name, ProfileRecord& record);
-    // Removes profile d (2 to the count); the later ones move down by one.
+    // Removes profile d (2 to the count); the later ones move down by one. False, with
+    // nothing changed, when d is not a user's profile or the file cannot be written.
     bool DeleteProfile(int d);
 
     static bool CanStore(const ProfileRecord& record);
 
 protected:
+    // Adds the record's writes to `batch`; false, adding nothing, when it cannot be stored.
+    static bool PutProfile(settings::WriteBatch& batch, int n, const ProfileRecord& record);
+
     NameList m_profileNames;
     int m_profileCount = 0;
 };

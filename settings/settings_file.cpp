@@ -129,19 +129,20 @@ void SetChannelPlanSender(std::function<void(int)> send) {
 }
 
 void EnsureSettingsFile() {
-    // The file holds WEP keys and passphrases: only its owner may read it.
-    if (CreateWithFirstLine(g_settingsPath, "[Current Setting]", 0600))
-        WriteFirstRunDefaults();
+    // Created whole, with its defaults, or not at all: a kill leaves no half-made file.
+    WriteBatch defaults;
+    PutFirstRunDefaults(defaults);
+    defaults.CreateFile("[Current Setting]");
     Write("Profile-1", "Profile Name", g_languageTable.Lookup("Profile Tab", "Default"));
 }
 
-void WriteFirstRunDefaults() {
+void PutFirstRunDefaults(WriteBatch& batch) {
     for (const Entry& e : kFirstRunGlobals)
-        Write(kCurrentSetting, e.key, e.value);
+        batch.Put(kCurrentSetting, e.key, e.value);
     for (const Entry& profile : {Entry{"Profile-0", ""}, Entry{"Profile-1", "Default"}}) {
         for (const ProfileEntry& e : kFirstRunProfile) {
             std::string value = e.value ? e.value : profile.value;
-            Write(profile.key, e.key, e.scrambled ? g_scrambler.Scramble(value) : value);
+            batch.Put(profile.key, e.key, e.scrambled ? g_scrambler.Scramble(value) : value);
         }
     }
 }
@@ -170,8 +171,8 @@ void SaveSiteSurveyListWidths() {
 bool ConsumeFirstRun() {
     if (Read(kCurrentSetting, "FirstRun", "Yes") != "Yes")
         return false;
-    Write(kCurrentSetting, "FirstRun", "No");
-    return true;
+    // A choice that cannot be kept would be asked for again at every start.
+    return Write(kCurrentSetting, "FirstRun", "No");
 }
 
 void ReadDomain() {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "settings/settings_io.h"
+
 extern int g_xpDialogEnabled;
 extern int g_xpZeroConfig;
 extern std::string g_countryName;  // at most kCountryNameMax characters
@@ -31,13 +33,14 @@ extern const std::array<Domain, 11> kDomains;
 // Creates the file with its first-run defaults when there is none, then names profile 1
 // with the language's word for "Default".
 void EnsureSettingsFile();
-void WriteFirstRunDefaults();
+void PutFirstRunDefaults(WriteBatch& batch);
 void ReadXPSettings();
 void ReadProfileListWidths();
 void SaveProfileListWidths();
 void ReadSiteSurveyListWidths();
 void SaveSiteSurveyListWidths();
-// True, once, until the first-run domain choice has been made.
+// True, once, until the first-run domain choice has been made; false also when that
+// could not be recorded, since the choice could not be kept.
 bool ConsumeFirstRun();
 void ReadDomain();
 // Settles the channel plan of g_countryName and tells the adapter.

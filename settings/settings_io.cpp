@@ -1,29 +1,65 @@
 #include "settings/settings_io.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
-#include "platform/profile_string.h"
+#include "settings/language_table.h"
 
 std::string g_settingsPath;
 
 namespace settings {
+namespace {
 
-std::string Read(const char* section, const char* key, const char* defaultValue) {
-    char buffer[kValueBufferSize];
-    GetPrivateProfileStringA(section, key, defaultValue, buffer, sizeof buffer,
-                             g_settingsPath.c_str());
+std::function<void()>& SaveFailureHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+void ReportFailure() {
+    if (errno != EINVAL && SaveFailureHandler())
+        SaveFailureHandler()();
+}
+
+bool Committed(std::span<const platform::ProfileEntry> writes) {
+    if (platform::WritePrivateProfileEntries(writes, g_settingsPath.c_str()))
+        return true;
+    ReportFailure();
+    return false;
+}
+
+}  // namespace
+
+std::string Read(const char* section, const char* key, const char* defaultValue, DWORD bufferSize) {
+    std::string buffer(bufferSize, '\0');
+    DWORD length = GetPrivateProfileStringA(section, key, defaultValue, buffer.data(), bufferSize,
+                                            g_settingsPath.c_str());
+    buffer.resize(length);
     return buffer;
 }
 
 bool Write(const char* section, const char* key, const std::string& value) {
-    // A C string ends at a NUL; anything after it would be dropped without a word.
-    if (value.find('\0') != std::string::npos)
-        return false;
-    return WritePrivateProfileStringA(section, key, value.c_str(), g_settingsPath.c_str());
+    const platform::ProfileEntry write{section, key, value};
+    return Committed({&write, 1});
+}
+
+void WriteBatch::Put(const std::string& section, const char* key, const std::string& value) {
+    m_writes.push_back({section, key, value});
+}
+
+bool WriteBatch::Commit() {
+    return Committed(m_writes);
+}
+
+platform::CreateResult WriteBatch::CreateFile(const char* firstLine) {
+    auto result = platform::CreatePrivateProfile(g_settingsPath.c_str(), firstLine, m_writes);
+    if (result == platform::CreateResult::kFailed)
+        ReportFailure();
+    return result;
+}
+
+void RemoveStaleTemporaryFiles() {
+    platform::RemoveStaleTemporaryFiles(g_settingsPath.c_str());
+    platform::RemoveStaleTemporaryFiles(kLanguageFile);
 }
 
 void ReadNumber(const char* section, const char* key, const char* defaultValue, const char* format,
@@ -34,15 +70,8 @@ void ReadNumber(const char* section, const char* key, const char* defaultValue, 
         field = value;
 }
 
-bool CreateWithFirstLine(const std::string& path, const char* firstLine, unsigned mode) {
-    const std::string native = platform::NativePath(path.c_str());
-    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0)
-        return false;
-    std::string content = std::string(firstLine) + "\r\n";
-    bool ok = ::write(fd, content.data(), content.size()) == ssize_t(content.size());
-    ok = ::close(fd) == 0 && ok;
-    return ok;
+void SetSaveFailureHandler(std::function<void()> handler) {
+    SaveFailureHandler() = std::move(handler);
 }
 
 }  // namespace settings

@@ -208,7 +208,7 @@ TEST_F(ProfileStore, TextsLongerThanTheirFieldAreCut) {
     EXPECT_EQ(read.name, std::string(35, 'n'));
     EXPECT_EQ(read.ssid, std::string(35, 's'));
     EXPECT_EQ(read.wpaPassphrase, std::string(63, 'w'));
-    EXPECT_EQ(read.wepPassphrase, std::string(99, 'p')) << "a read sees 99 characters";
+    EXPECT_EQ(read.wepPassphrase, std::string(128, 'p')) << "the whole field reads back";
     EXPECT_EQ(read.wepKeys64[1], "0123456789");
 }
 

@@ -157,8 +157,7 @@ TEST_F(Settings, AWorkingDirectoryThatTakesNoFilesYieldsDefaultsAndNoCrash) {
     settings::EnsureSettingsFile();
     settings::ReadXPSettings();
     settings::ReadProfileListWidths();
-    EXPECT_TRUE(settings::ConsumeFirstRun());
-    EXPECT_TRUE(settings::ConsumeFirstRun()) << "the write had no effect";
+    EXPECT_FALSE(settings::ConsumeFirstRun()) << "a choice that cannot be kept is not asked for";
     settings::LoadDomain();
     EXPECT_EQ(g_countryName, "United States");
     EXPECT_EQ(g_xpDialogEnabled, 1);
