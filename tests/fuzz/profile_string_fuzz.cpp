@@ -189,26 +189,6 @@ void CheckReads(const Entries& entries, const std::string& section, const std::s
 
 // The file and its directory.
 
-const std::string& Directory() {
-    static const std::string dir = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/profile-fuzz-XXXXXX";
-        Require(::mkdtemp(pattern.data()) != nullptr, "the fuzzer has a private directory");
-        return pattern;
-    }();
-    return dir;
-}
-
-const std::string& FilePath() {
-    static const std::string path = Directory() + "/test.ini";
-    return path;
-}
-
-void RemoveDirectory() {
-    ::unlink(FilePath().c_str());
-    ::rmdir(Directory().c_str());
-}
-
 std::optional<std::string> Slurp(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -221,30 +201,51 @@ std::optional<std::string> Slurp(const std::string& path) {
     return content;
 }
 
-// Puts a fresh file in place. Its modification time is made up and never repeats, so that
-// no reader can take it for the file of an earlier input.
-void PutFile(const std::optional<std::string>& content, mode_t mode) {
-    static long tick = 0;
-    ::unlink(FilePath().c_str());
-    if (!content)
-        return;
-    int fd = ::open(FilePath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    Require(fd >= 0 && ::fchmod(fd, mode) == 0, "the fuzzer can create its file");
-    Require(::write(fd, content->data(), content->size()) == ssize_t(content->size()),
-            "the fuzzer can write its file");
-    const timespec times[2] = {{1000000 + ++tick, 0}, {1000000 + tick, 0}};
-    Require(::futimens(fd, times) == 0 && ::close(fd) == 0, "the fuzzer can date its file");
-}
+// A private directory for one input, holding the file under test. libFuzzer ends without
+// running exit handlers, so each input takes its directory away again.
+class Scratch {
+public:
+    Scratch() {
+        const char* tmp = std::getenv("TMPDIR");
+        dir_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/profile-fuzz-XXXXXX";
+        Require(::mkdtemp(dir_.data()) != nullptr, "the fuzzer has a private directory");
+        file_ = dir_ + "/test.ini";
+    }
+    ~Scratch() {
+        ::unlink(file_.c_str());
+        ::rmdir(dir_.c_str());
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
 
-int FilesInDirectory() {
-    DIR* dir = ::opendir(Directory().c_str());
-    Require(dir != nullptr, "the fuzzer can list its directory");
-    int count = 0;
-    while (const dirent* e = ::readdir(dir))
-        count += std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0;
-    ::closedir(dir);
-    return count;
-}
+    const std::string& file() const { return file_; }
+
+    // Its modification time is made up and never repeats, so that no reader can take it for
+    // the file of an earlier input.
+    void Put(const std::string& content, mode_t mode) const {
+        static long tick = 0;
+        int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        Require(fd >= 0 && ::fchmod(fd, mode) == 0, "the fuzzer can create its file");
+        Require(::write(fd, content.data(), content.size()) == ssize_t(content.size()),
+                "the fuzzer can write its file");
+        ++tick;
+        const timespec times[2] = {{1000000 + tick, 0}, {1000000 + tick, 0}};
+        Require(::futimens(fd, times) == 0 && ::close(fd) == 0, "the fuzzer can date its file");
+    }
+
+    int Files() const {
+        DIR* dir = ::opendir(dir_.c_str());
+        Require(dir != nullptr, "the fuzzer can list its directory");
+        int count = 0;
+        while (const dirent* e = ::readdir(dir))
+            count += std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0;
+        ::closedir(dir);
+        return count;
+    }
+
+private:
+    std::string dir_, file_;
+};
 
 // Only the changed part of one line, or whole new lines, differ: no line end of the old file
 // is lost.
@@ -281,13 +282,13 @@ Input Split(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool registered = std::atexit(RemoveDirectory) == 0;
-    (void)registered;
     const Input in = Split(data, size);
+    const Scratch scratch;
     const mode_t mode = in.value.size() % 2 ? 0640 : 0600;
-    PutFile(in.content, mode);
+    if (in.content)
+        scratch.Put(*in.content, mode);
     // Backslashes stand for slashes in a path.
-    std::string path = FilePath();
+    std::string path = scratch.file();
     if (in.key.size() % 2)
         std::replace(path.begin(), path.end(), '/', '\\');
 
@@ -299,11 +300,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 !WritePrivateProfileStringA(section, nullptr, value, path.c_str()) &&
                 !WritePrivateProfileStringA(section, key, nullptr, path.c_str()),
             "a write with a null name or value is refused");
-    Require(Slurp(FilePath()) == in.content, "a refused write leaves the file as it was");
+    Require(Slurp(scratch.file()) == in.content, "a refused write leaves the file as it was");
 
     const bool written = WritePrivateProfileStringA(section, key, value, path.c_str());
-    const std::optional<std::string> after = Slurp(FilePath());
-    Require(FilesInDirectory() == (after ? 1 : 0), "a write leaves no other file behind");
+    const std::optional<std::string> after = Slurp(scratch.file());
+    Require(scratch.Files() == (after ? 1 : 0), "a write leaves no other file behind");
     if (MustRefuse(in.section, in.key, in.value)) {
         Require(!written, "a write the rules refuse is refused");
         Require(after == in.content, "a refused write leaves the file as it was");
@@ -314,7 +315,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (in.content) {
         Require(KeepsEveryLineEnd(*in.content, *after), "a write keeps every line end");
         struct stat st {};
-        Require(::stat(FilePath().c_str(), &st) == 0 && (st.st_mode & 07777) == mode,
+        Require(::stat(scratch.file().c_str(), &st) == 0 && (st.st_mode & 07777) == mode,
                 "a write keeps the file's mode");
     }
 
