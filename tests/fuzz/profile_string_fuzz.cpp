@@ -201,20 +201,14 @@ std::optional<std::string> Slurp(const std::string& path) {
     return content;
 }
 
-// A private directory for one input, holding the file under test. libFuzzer ends without
-// running exit handlers, so each input takes its directory away again.
+// The file under test, alone in a private directory. One path serves every input, as in
+// the program: a reader that keeps files parsed then keeps one, not one per input. libFuzzer
+// ends without running exit handlers, so each input removes its file and the empty
+// directory stays behind (run.sh and the test put it in the build tree).
 class Scratch {
 public:
-    Scratch() {
-        const char* tmp = std::getenv("TMPDIR");
-        dir_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/profile-fuzz-XXXXXX";
-        Require(::mkdtemp(dir_.data()) != nullptr, "the fuzzer has a private directory");
-        file_ = dir_ + "/test.ini";
-    }
-    ~Scratch() {
-        ::unlink(file_.c_str());
-        ::rmdir(dir_.c_str());
-    }
+    Scratch() : dir_(Directory()), file_(dir_ + "/test.ini") {}
+    ~Scratch() { ::unlink(file_.c_str()); }
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
 
@@ -244,7 +238,18 @@ public:
     }
 
 private:
-    std::string dir_, file_;
+    static const std::string& Directory() {
+        static const std::string dir = [] {
+            const char* tmp = std::getenv("TMPDIR");
+            std::string made = std::string(tmp && *tmp ? tmp : "/tmp") + "/profile-fuzz-XXXXXX";
+            Require(::mkdtemp(made.data()) != nullptr, "the fuzzer has a private directory");
+            return made;
+        }();
+        return dir;
+    }
+
+    const std::string& dir_;
+    const std::string file_;
 };
 
 // Only the changed part of one line, or whole new lines, differ: no line end of the old file
