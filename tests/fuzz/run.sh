@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fuzzes the private-profile reader and writer for a bounded time, starting from a copy of
 # the committed seeds (the committed corpus is never changed), and prints the executions,
-# libFuzzer's coverage count and the line coverage of platform/profile_string.cpp. Exits non-zero when the fuzzer finds an input that breaks a rule; the input
-# is kept in <build dir>/tests/fuzz/findings/.
+# libFuzzer's coverage count and the line coverage of platform/profile_string.cpp. Exits
+# non-zero when the fuzzer finds an input that breaks a rule; the input is kept in
+# <build dir>/tests/fuzz/findings/.
 #
 #   tests/fuzz/run.sh [build dir] [seconds]     (defaults: build/fuzz, 60)
 set -euo pipefail
