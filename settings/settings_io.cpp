@@ -57,9 +57,9 @@ platform::CreateResult WriteBatch::CreateFile(const char* firstLine) {
     return result;
 }
 
-void RemoveStaleTemporaryFiles() {
-    platform::RemoveStaleTemporaryFiles(g_settingsPath.c_str());
-    platform::RemoveStaleTemporaryFiles(kLanguageFile);
+int RemoveStaleTemporaryFiles() {
+    return platform::RemoveStaleTemporaryFiles(g_settingsPath.c_str()) +
+           platform::RemoveStaleTemporaryFiles(kLanguageFile);
 }
 
 void ReadNumber(const char* section, const char* key, const char* defaultValue, const char* format,

@@ -40,7 +40,8 @@ void ReadNumber(const char* section, const char* key, const char* defaultValue, 
                 int& field);
 
 // Removes what writers of the settings and language files left when they were killed.
-void RemoveStaleTemporaryFiles();
+// Returns how many it removed.
+int RemoveStaleTemporaryFiles();
 
 // Called when the settings file cannot be written (not for values refused as unstorable):
 // the program tells the user.
