@@ -103,6 +103,10 @@ CMainDlg::CMainDlg(CWnd* parent) : CDialog(res::IDD_MAIN, parent) {
     OnMessage(WM_DEVICECHANGE, [](WPARAM, LPARAM) { return TRUE; });
 }
 
+CMainDlg::~CMainDlg() {
+    settings::SetSaveFailureHandler(nullptr);  // it tells through this dialog
+}
+
 void CMainDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     using namespace res::main_dlg;

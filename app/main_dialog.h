@@ -16,6 +16,7 @@ public:
     static constexpr UINT kMsgShow = 1179;
 
     explicit CMainDlg(CWnd* parent = nullptr);
+    ~CMainDlg() override;
 
     BOOL OnInitDialog() override;
 

@@ -150,30 +150,17 @@ struct NoCaseEqual {
 template <typename Value>
 using NoCaseMap = std::unordered_map<std::string_view, Value, NoCaseHash, NoCaseEqual>;
 
-// One reading of a file, with every lookup's answer indexed. The views point into content.
-struct ParsedFile {
-    explicit ParsedFile(std::string text) : content(std::move(text)) {
-        std::string_view all = content;
-        NoCaseMap<std::string_view>* section = nullptr;
-        for (size_t start = 0; start < all.size();) {
-            size_t end = std::min(all.find_first_of("\r\n", start), all.size());
-            Parsed p = ParseLine(all.substr(start, end - start));
-            start = end + 1;  // an empty line between '\r' and '\n' is harmless here
-            if (p.kind == Parsed::kSection) {
-                // The first section of a name, and the first key in it, win.
-                auto [it, isNew] = sections.try_emplace(p.name);
-                section = isNew ? &it->second : nullptr;
-            } else if (p.kind == Parsed::kEntry && section != nullptr) {
-                section->try_emplace(p.name, p.value);
-            }
-        }
-    }
+// One reading of a file. Lookups index it on first use; writes only need the text.
+class ParsedFile {
+public:
+    explicit ParsedFile(std::string text) : content(std::move(text)) {}
     ParsedFile(const ParsedFile&) = delete;
     ParsedFile& operator=(const ParsedFile&) = delete;
 
     std::optional<std::string_view> LookUp(std::string_view section, std::string_view key) const {
-        auto s = sections.find(section);
-        if (s == sections.end())
+        std::call_once(indexed_, [this] { Index(); });
+        auto s = sections_.find(section);
+        if (s == sections_.end())
             return std::nullopt;
         auto k = s->second.find(key);
         if (k == s->second.end())
@@ -182,7 +169,28 @@ struct ParsedFile {
     }
 
     const std::string content;
-    NoCaseMap<NoCaseMap<std::string_view>> sections;
+
+private:
+    // The views point into content.
+    void Index() const {
+        std::string_view all = content;
+        NoCaseMap<std::string_view>* section = nullptr;
+        for (size_t start = 0; start < all.size();) {
+            size_t end = std::min(all.find_first_of("\r\n", start), all.size());
+            Parsed p = ParseLine(all.substr(start, end - start));
+            start = end + 1;  // an empty line between '\r' and '\n' is harmless here
+            if (p.kind == Parsed::kSection) {
+                // The first section of a name, and the first key in it, win.
+                auto [it, isNew] = sections_.try_emplace(p.name);
+                section = isNew ? &it->second : nullptr;
+            } else if (p.kind == Parsed::kEntry && section != nullptr) {
+                section->try_emplace(p.name, p.value);
+            }
+        }
+    }
+
+    mutable std::once_flag indexed_;
+    mutable NoCaseMap<NoCaseMap<std::string_view>> sections_;
 };
 
 // What identifies one version of a file without reading it.
@@ -331,9 +339,6 @@ int PlaceFile(const std::string& path, std::string_view content, mode_t mode, Pl
         int error = 0;
         if (::fchmod(fd, mode) != 0 || !WriteAll(fd, content))
             error = errno ? errno : EIO;
-        struct stat st {};
-        if (error == 0 && ::fstat(fd, &st) != 0)
-            error = errno;
         if (error == 0) {
             if (how == Placement::kReplace) {
                 if (::rename(temp.c_str(), path.c_str()) != 0)
@@ -355,11 +360,6 @@ int PlaceFile(const std::string& path, std::string_view content, mode_t mode, Pl
         // lock: write it again under a new name.
         if (error == ENOENT && attempt + 1 < 16)
             continue;
-        if (error == 0) {
-            std::lock_guard lock(g_cacheMutex);
-            g_cache[path] = {Identity(st),
-                             std::make_shared<const ParsedFile>(std::string(content))};
-        }
         return error;
     }
     return EEXIST;

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <optional>
 
 #include "controls/logo_static.h"
@@ -132,6 +135,68 @@ TEST_F(FirstRun, LaterRunsNeitherAskNorTellTheAdapter) {
     EXPECT_EQ(g_channelPlan, 4);
     for (const std::string& call : Journal())
         EXPECT_EQ(call.find("SetChannelPlanByCountry"), std::string::npos);
+}
+
+// ---- files that cannot be used -----------------------------------------------------------
+
+using UnusableFiles = MainDialogTest;
+
+TEST_F(UnusableFiles, SettingsThatCannotBeSavedAreToldOnceWithTheDirectory) {
+    std::filesystem::create_directory("OEM.tmp");  // nothing can replace it
+    g_languageTable.Init();
+    CreateDialog();
+    EXPECT_EQ(g_adapterReady, 1) << "the program goes on";
+    EXPECT_EQ(modals.Count(), 0) << "a country choice that cannot be kept is not asked for";
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    const std::string directory = std::filesystem::current_path().string();
+    EXPECT_EQ(boxes.Shown()[0].text, "The settings cannot be saved in " + directory +
+                                         ". Changes last only until the utility ends.");
+    EXPECT_EQ(boxes.Shown()[0].caption, "Vorlanx KX4036E Wireless Configuration Utility");
+
+    EXPECT_FALSE(g_profileTab.WriteProfile(0, g_workingSettings));
+    EXPECT_FALSE(g_profileTab.WriteCurrentProfile(0));
+    EXPECT_EQ(boxes.Shown().size(), 1u) << "told once";
+}
+
+TEST_F(UnusableFiles, AFailureLaterInTheRunIsToldWhenItHappens) {
+    SettingsAfterFirstRun();
+    CreateDialog();
+    ASSERT_TRUE(boxes.Shown().empty());
+    std::filesystem::remove("OEM.tmp");
+    std::filesystem::create_directory("OEM.tmp");
+    EXPECT_FALSE(g_profileTab.WriteProfile(0, g_workingSettings));
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+}
+
+TEST_F(UnusableFiles, AValueTheFileCannotHoldIsNotTakenForAFailedSave) {
+    SettingsAfterFirstRun();
+    CreateDialog();
+    ProfileRecord record = g_workingSettings;
+    record.ssid = "two\nlines";
+    EXPECT_FALSE(g_profileTab.WriteProfile(0, record));
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(UnusableFiles, WhatKilledWritersLeftIsRemovedAtStart) {
+    SettingsAfterFirstRun();
+    test::WriteFile("OEM.tmp.~0123456789abcdef", "[Profile-0]\r\nWPA PSK=scrambled\r\n");
+    test::WriteFile("MultiLanguage.tmp.~fedcba9876543210", "[MultiLanguageSupport]\r\n");
+    CreateDialog();
+    EXPECT_FALSE(test::Exists("OEM.tmp.~0123456789abcdef"));
+    EXPECT_FALSE(test::Exists("MultiLanguage.tmp.~fedcba9876543210"));
+}
+
+TEST_F(UnusableFiles, ALanguageFileThatIsAFifoNeitherBlocksNorGoesUnmentioned) {
+    SettingsAfterFirstRun();
+    std::filesystem::remove("MultiLanguage.tmp");
+    ASSERT_EQ(::mkfifo("MultiLanguage.tmp", 0600), 0);
+    CreateDialog();
+    EXPECT_EQ(g_adapterReady, 1);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text,
+              (std::filesystem::current_path() / "MultiLanguage.tmp").string() +
+                  " cannot be read as a language file. The texts are "
+                  "shown in English.");
 }
 
 // ---- the XP configuration dialog --------------------------------------------------------------

@@ -1,7 +1,11 @@
 // The costs the user feels: every text shown is a language-file lookup, and every Apply
 // writes a whole profile.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <filesystem>
 
@@ -30,15 +34,32 @@ private:
     std::filesystem::path path_, old_;
 };
 
+// A file changed this long ago, as the language file is at every poll but the first.
+void Age(const char* path) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+    ::utimensat(AT_FDCWD, path, times, 0);
+}
+
 void BM_LookupInTheDefaultLanguageFile(benchmark::State& state) {
     ScratchDirectory dir;
     g_languageTable.Init();
-    // The last section's entry: the whole file is scanned.
+    Age("MultiLanguage.tmp");
     for (auto _ : state)
         benchmark::DoNotOptimize(g_languageTable.Lookup("System Tray", "Connect to"));
 }
 BENCHMARK(BM_LookupInTheDefaultLanguageFile)->Unit(benchmark::kMicrosecond);
 
+// For two seconds after a change the file is read again at every lookup: its time stamp
+// cannot yet tell a later change in place.
+void BM_LookupJustAfterAChange(benchmark::State& state) {
+    ScratchDirectory dir;
+    g_languageTable.Init();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g_languageTable.Lookup("System Tray", "Connect to"));
+}
+BENCHMARK(BM_LookupJustAfterAChange)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+
+// Apply: profile 0 written whole, in a file with `range(0)` user profiles.
 void BM_WriteWholeProfile(benchmark::State& state) {
     ScratchDirectory dir;
     g_settingsPath = settings::kSettingsFile;
@@ -47,10 +68,15 @@ void BM_WriteWholeProfile(benchmark::State& state) {
     CProfileStore store;
     ProfileRecord record;
     store.ReadProfile(1, record);
-    for (auto _ : state)
+    for (int i = 0; i < state.range(0); ++i)
+        store.SaveProfile("Profile " + std::to_string(i), record);
+    record.wpaPassphrase = "first";
+    for (auto _ : state) {
+        record.wpaPassphrase[0] ^= 1;  // a real change each time
         store.WriteProfile(0, record);
+    }
 }
-BENCHMARK(BM_WriteWholeProfile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteWholeProfile)->Arg(0)->Arg(99)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
