@@ -7,7 +7,8 @@
 // puts the file in a private directory, checks that every lookup reads what the rules say,
 // makes the one write and checks that it was refused exactly when the rules refuse it (the
 // file then unchanged), or that it changed its entry and no other, touched no line end of
-// the file and left no other file behind. A broken rule aborts, so libFuzzer keeps the input.
+// the file and left no other file behind; a batch of two writes must leave the bytes of the
+// same single writes. A broken rule aborts, so libFuzzer keeps the input.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -213,12 +214,14 @@ public:
     Scratch& operator=(const Scratch&) = delete;
 
     const std::string& file() const { return file_; }
+    const std::string& dir() const { return dir_; }
 
     // Its modification time is made up and never repeats, so that no reader can take it for
     // the file of an earlier input.
-    void Put(const std::string& content, mode_t mode) const {
+    void Put(const std::string& content, mode_t mode) const { Put(file_, content, mode); }
+    void Put(const std::string& file, const std::string& content, mode_t mode) const {
         static long tick = 0;
-        int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         Require(fd >= 0 && ::fchmod(fd, mode) == 0, "the fuzzer can create its file");
         Require(::write(fd, content.data(), content.size()) == ssize_t(content.size()),
                 "the fuzzer can write its file");
@@ -270,6 +273,37 @@ struct Input {
     std::optional<std::string> content;
 };
 
+// A batch leaves the bytes the same single writes leave, or, when any of them is refused,
+// nothing at all. Its two writes: the input's, then one with section and key swapped.
+void CheckBatch(const Scratch& scratch, const Input& in, mode_t mode) {
+    const std::string singles = scratch.dir() + "/singles.ini";
+    const std::string batch = scratch.dir() + "/batch.ini";
+    if (in.content) {
+        scratch.Put(singles, *in.content, mode);
+        scratch.Put(batch, *in.content, mode);
+    }
+    const platform::ProfileEntry writes[] = {{in.section, in.key, in.value},
+                                             {in.key, in.section, in.value}};
+    bool allWritten = true;
+    for (const platform::ProfileEntry& w : writes)
+        allWritten = WritePrivateProfileStringA(w.section.c_str(), w.key.c_str(), w.value.c_str(),
+                                                singles.c_str()) &&
+                     allWritten;
+    const bool batchWritten = platform::WritePrivateProfileEntries(writes, batch.c_str());
+    Require(batchWritten == allWritten, "a batch is refused when one of its writes is");
+    if (allWritten)
+        Require(Slurp(batch) == Slurp(singles), "a batch leaves the bytes of its single writes");
+    else
+        Require(Slurp(batch) == in.content, "a refused batch leaves the file as it was");
+    struct stat st {};
+    if (batchWritten)
+        Require(
+            ::stat(batch.c_str(), &st) == 0 && (st.st_mode & 07777) == (in.content ? mode : 0600),
+            "a batch keeps the file's mode, and a new file is its owner's only");
+    ::unlink(singles.c_str());
+    ::unlink(batch.c_str());
+}
+
 Input Split(const uint8_t* data, size_t size) {
     std::string_view rest(reinterpret_cast<const char*>(data), size);
     Input in;
@@ -299,6 +333,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const Entries before = in.content ? Model(*in.content) : Entries{};
     CheckReads(before, in.section, in.key, in.value, path.c_str());
+    CheckBatch(scratch, in, mode);
 
     const char *section = in.section.c_str(), *key = in.key.c_str(), *value = in.value.c_str();
     Require(!WritePrivateProfileStringA(nullptr, key, value, path.c_str()) &&
@@ -317,6 +352,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Require(written, "a write the rules allow succeeds");
     Require(after.has_value(), "a write leaves a file");
+    if (!in.content) {
+        struct stat st {};
+        Require(::stat(scratch.file().c_str(), &st) == 0 && (st.st_mode & 07777) == 0600,
+                "a new file is its owner's only");
+    }
     if (in.content) {
         Require(KeepsEveryLineEnd(*in.content, *after), "a write keeps every line end");
         struct stat st {};
