@@ -1,6 +1,7 @@
 #include "app/main_dialog.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "adapter/adapter.h"
 #include "app/globals.h"
@@ -96,7 +97,7 @@ BOOL CMainDlg::OnInitDialog() {
     }
 
     g_languageTable.Init();
-    SetWindowText(g_languageTable.Lookup("Main Dialog", "Wireless Configuration Utility"));
+    SetWindowText(WindowTitle());
 
     g_adapterReady = 0;
     g_profileStatus = 0;
@@ -187,12 +188,14 @@ void CMainDlg::StartAdapter() {
         return;
     KillTimer(kStartTimer);
     SettleDomain();
-    if (!g_adapter.CanStart())
+    if (m_bLeaving || !g_adapter.CanStart())
         return;
 
     ++g_adapterStartCount;
     if (g_isWindowsXP == 1)
         OfferXPConfiguration();
+    if (m_bLeaving)
+        return;
     m_trayIcon.AddIcon(LoadIcon(res::IDI_TRAY_NO_LINK), res::IDR_TRAY_MENU);
 
     g_currentProfile = g_profileTab.ReadCurrentProfile();
@@ -208,9 +211,13 @@ void CMainDlg::StartAdapter() {
 }
 
 void CMainDlg::SettleDomain() {
-    if (settings::ConsumeFirstRun()) {
+    if (settings::IsFirstRun()) {
         CCountrySelectorDlg selector;
         selector.DoModal();
+        // Ended by an exit, the selector made no choice: the next start asks again.
+        if (m_bLeaving)
+            return;
+        settings::ConsumeFirstRun();
         settings::ReadDomain();
         settings::ApplyDomain();
     } else {
@@ -400,7 +407,33 @@ int CMainDlg::CheckWepKeyLength() {
     return 0;
 }
 
+// A dialog or message box may be open, with code of this dialog under it that must not find
+// the window gone: end them all, and come back once their loops have unwound.
+bool CMainDlg::LeaveModalRunsFirst(UINT message) {
+    m_bLeaving = true;
+    if (!platform::AnyModalRunOpen())
+        return false;
+    platform::EndModalRuns();
+    PostMessage(message);
+    return true;
+}
+
+std::string CMainDlg::WindowTitle() {
+    constexpr std::string_view kSection = "Main Dialog", kKey = "Wireless Configuration Utility";
+    const std::string title = g_languageTable.Lookup(std::string(kSection), std::string(kKey));
+    if (!title.empty() && title != kKey)
+        return title;
+    for (size_t i = 0; i < language::kDefaultEntryCount; ++i) {
+        const language::DefaultEntry& e = language::kDefaultEntries[i];
+        if (e.section == kSection && e.key == kKey)
+            return e.value;
+    }
+    return title;
+}
+
 void CMainDlg::OnExit() {
+    if (LeaveModalRunsFirst(kMsgExit))
+        return;
     OnCancel();
     g_adapter.Stop();
     m_trayIcon.Dispose();
@@ -408,6 +441,8 @@ void CMainDlg::OnExit() {
 }
 
 void CMainDlg::OnHandOver() {
+    if (LeaveModalRunsFirst(kMsgHandOver))
+        return;
     OnCancel();
     SelectTab(0);
     ShowWindow(SW_HIDE);

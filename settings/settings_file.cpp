@@ -167,6 +167,10 @@ void SaveSiteSurveyListWidths() {
     SaveWidths(g_siteSurveyColumnWidths, kSurveyWidthKeys);
 }
 
+bool IsFirstRun() {
+    return Read(kCurrentSetting, "FirstRun", "Yes") == "Yes";
+}
+
 bool ConsumeFirstRun() {
     if (Read(kCurrentSetting, "FirstRun", "Yes") != "Yes")
         return false;

@@ -37,6 +37,8 @@ void ReadProfileListWidths();
 void SaveProfileListWidths();
 void ReadSiteSurveyListWidths();
 void SaveSiteSurveyListWidths();
+// True until the first-run domain choice has been made.
+bool IsFirstRun();
 // True, once, until the first-run domain choice has been made.
 bool ConsumeFirstRun();
 void ReadDomain();
