@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "adapter/adapter.h"
 #include "app/globals.h"
@@ -128,7 +129,7 @@ BOOL CMainDlg::OnInitDialog() {
 
     settings::RemoveStaleTemporaryFiles();
     g_languageTable.Init();
-    SetWindowText(g_languageTable.Lookup("Main Dialog", "Wireless Configuration Utility"));
+    SetWindowText(WindowTitle());
     if (platform::ProfileFileCondition(kLanguageFile) == platform::FileCondition::kRefused)
         Warn(*this, kMsgLanguageFileRefused, AbsolutePath(kLanguageFile));
     settings::SetSaveFailureHandler([this] {
@@ -228,12 +229,14 @@ void CMainDlg::StartAdapter() {
         return;
     KillTimer(kStartTimer);
     SettleDomain();
-    if (!g_adapter.CanStart())
+    if (m_bLeaving || !g_adapter.CanStart())
         return;
 
     ++g_adapterStartCount;
     if (g_isWindowsXP == 1)
         OfferXPConfiguration();
+    if (m_bLeaving)
+        return;
     m_trayIcon.AddIcon(LoadIcon(res::IDI_TRAY_NO_LINK), res::IDR_TRAY_MENU);
 
     g_currentProfile = g_profileTab.ReadCurrentProfile();
@@ -252,6 +255,11 @@ void CMainDlg::SettleDomain() {
     if (settings::ConsumeFirstRun()) {
         CCountrySelectorDlg selector;
         selector.DoModal();
+        // Ended by an exit, the selector made no choice: the next start asks again.
+        if (m_bLeaving) {
+            settings::ReopenFirstRun();
+            return;
+        }
         settings::ReadDomain();
         settings::ApplyDomain();
     } else {
@@ -441,7 +449,33 @@ int CMainDlg::CheckWepKeyLength() {
     return 0;
 }
 
+// A dialog or message box may be open, with code of this dialog under it that must not find
+// the window gone: end them all, and come back once their loops have unwound.
+bool CMainDlg::LeaveModalRunsFirst(UINT message) {
+    m_bLeaving = true;
+    if (!platform::AnyModalRunOpen())
+        return false;
+    platform::EndModalRuns();
+    PostMessage(message);
+    return true;
+}
+
+std::string CMainDlg::WindowTitle() {
+    constexpr std::string_view kSection = "Main Dialog", kKey = "Wireless Configuration Utility";
+    const std::string title = g_languageTable.Lookup(std::string(kSection), std::string(kKey));
+    if (!title.empty() && title != kKey)
+        return title;
+    for (size_t i = 0; i < language::kDefaultEntryCount; ++i) {
+        const language::DefaultEntry& e = language::kDefaultEntries[i];
+        if (e.section == kSection && e.key == kKey)
+            return e.value;
+    }
+    return title;
+}
+
 void CMainDlg::OnExit() {
+    if (LeaveModalRunsFirst(kMsgExit))
+        return;
     OnCancel();
     g_adapter.Stop();
     m_trayIcon.Dispose();
@@ -449,6 +483,8 @@ void CMainDlg::OnExit() {
 }
 
 void CMainDlg::OnHandOver() {
+    if (LeaveModalRunsFirst(kMsgHandOver))
+        return;
     OnCancel();
     SelectTab(0);
     ShowWindow(SW_HIDE);

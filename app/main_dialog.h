@@ -18,6 +18,10 @@ public:
     explicit CMainDlg(CWnd* parent = nullptr);
     ~CMainDlg() override;
 
+    // The title other programs find the window by: the language's, or the English one when
+    // the language file has none (an untitled window could not be found).
+    static std::string WindowTitle();
+
     BOOL OnInitDialog() override;
 
     // Shows page `index` of the current tab set.
@@ -49,6 +53,7 @@ private:
     void OnApply();
     void OnExit();
     void OnHandOver();
+    bool LeaveModalRunsFirst(UINT message);
     void ShowScanningTipAndRemoveIcon();
     CTabPage* PageAt(int index) const;
 
@@ -61,4 +66,5 @@ private:
     CTabCtrl m_tabCtrl;
     HICON m_hIcon;
     bool m_bToldSaveFailure = false;
+    bool m_bLeaving = false;  // exit or hand-over under way
 };

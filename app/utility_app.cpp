@@ -42,8 +42,7 @@ BOOL CUtilityApp::InitInstance() {
     platform::RegisterDialogTemplates(res::DialogTemplates());
     platform::RegisterMenuTemplates(res::MenuTemplates());
 
-    const std::string title =
-        g_languageTable.Lookup("Main Dialog", "Wireless Configuration Utility");
+    const std::string title = CMainDlg::WindowTitle();
     if (FindWindowA(nullptr, title.c_str()) != nullptr) {
         // Another instance runs: it leaves if it has no adapter, else it is shown instead.
         HWND running = FindWindowA(nullptr, title.c_str());

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QScreen>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -106,6 +107,20 @@ WindowState* WindowState::CreateDialog(CDialog& owner, const DialogTemplate& tpl
     }
     state->StartListening();
     return state;
+}
+
+ModalRun::ModalRun(std::function<void()> end) : end_(std::move(end)) {
+    Open().push_back(this);
+}
+
+ModalRun::~ModalRun() {
+    auto& open = Open();
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
+}
+
+std::vector<ModalRun*>& ModalRun::Open() {
+    static std::vector<ModalRun*> open;
+    return open;
 }
 
 BOOL WindowState::RunInitDialog(CDialog& dialog) {
@@ -222,6 +237,19 @@ void DDV_MaxChars(CDataExchange* pDX, const std::string& value, int maxChars) {
     }
 }
 
+// ---- modal runs -----------------------------------------------------------------------------
+
+bool platform::AnyModalRunOpen() {
+    return !platform::detail::ModalRun::Open().empty();
+}
+
+void platform::EndModalRuns() {
+    const std::vector<platform::detail::ModalRun*> open = platform::detail::ModalRun::Open();
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        (*it)->End();
+    }
+}
+
 // ---- CDialog --------------------------------------------------------------------------------
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
@@ -258,6 +286,7 @@ INT_PTR CDialog::DoModal() {
         widget->setWindowModality(Qt::ApplicationModal);
         widget->show();
         widget->activateWindow();
+        const platform::detail::ModalRun run([this] { EndDialog(IDCANCEL); });
         platform::detail::RunModalScript(*this);
         if (!modalEnded_) {
             loop.exec(QEventLoop::DialogExec);

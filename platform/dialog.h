@@ -44,6 +44,16 @@ void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
 // longer text shows a message and fails the exchange.
 void DDV_MaxChars(CDataExchange* pDX, const std::string& value, int maxChars);
 
+namespace platform {
+// Modal runs: DoModal dialogs, message boxes and pop-up menus, each running a loop of its
+// own inside the code that opened it.
+bool AnyModalRunOpen();
+// Ends every open modal run as if cancelled: dialogs end with IDCANCEL (OnCancel does not
+// run), message boxes answer with their Esc button, menus choose nothing. Each returns to
+// the code that opened it once control is back in its loop, innermost first.
+void EndModalRuns();
+}  // namespace platform
+
 class CDialog : public CWnd {
 public:
     explicit CDialog(UINT templateId = 0, CWnd* parent = nullptr);

@@ -26,19 +26,35 @@ bool IsPrivateDir(const std::string& path) {
            (st.st_mode & 077) == 0;
 }
 
+// Without a runtime directory the sockets live under the home directory, where no other user
+// can create the directory first (a fixed name under /tmp could be taken by anyone).
+std::string FallbackDir() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home != '/') {
+        return {};
+    }
+    const std::string cache = std::string(home) + "/.cache";
+    ::mkdir(cache.c_str(), 0700);
+    // May be a link (to another disk), but must be ours and closed to others' writes.
+    struct stat st {};
+    if (::stat(cache.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 022) != 0) {
+        return {};
+    }
+    return cache + "/corvane";
+}
+
 std::string PrivateDir() {
-    std::string base;
+    std::string dir;
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
     if (xdg != nullptr && *xdg != '\0' && IsPrivateDir(xdg)) {
-        base = xdg;
+        dir = std::string(xdg) + "/corvane";
     } else {
-        base = "/tmp/corvane-" + std::to_string(::getuid());
-        ::mkdir(base.c_str(), 0700);
-        if (!IsPrivateDir(base)) {
+        dir = FallbackDir();
+        if (dir.empty()) {
             return {};
         }
     }
-    std::string dir = base + "/corvane";
     ::mkdir(dir.c_str(), 0700);
     return IsPrivateDir(dir) ? dir : std::string();
 }
@@ -109,7 +125,10 @@ bool SendToSocket(const std::string& path, UINT message, WPARAM wParam, LPARAM l
 InstanceListener::InstanceListener(HWND target, const std::string& title) : target_(target) {
     const std::string path = SocketPathForTitle(title);
     if (path.empty()) {
-        qWarning("corvane: no private runtime directory; \"%s\" cannot be reached", title.c_str());
+        qWarning(
+            "corvane: no private directory for window messages (XDG_RUNTIME_DIR, or "
+            "$HOME/.cache/corvane); \"%s\" cannot be reached",
+            title.c_str());
         return;
     }
     // Another live window already answers to this title; a stale socket is replaced.

@@ -13,8 +13,8 @@
 namespace platform::detail {
 
 // <dir>/wnd-<first 32 hex digits of SHA-256(title)>, where <dir> is $XDG_RUNTIME_DIR/corvane
-// (or /tmp/corvane-<uid>/corvane without it), created 0700. Empty if the directory is not
-// private to this user.
+// (or $HOME/.cache/corvane without it), created 0700. Empty if the directory is not private
+// to this user.
 std::string SocketPathForTitle(const std::string& title);
 
 // True if a window listens on the socket.

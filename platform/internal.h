@@ -151,6 +151,23 @@ struct MenuSeam {
 };
 bool VersionOverride(DWORD* major, DWORD* minor, DWORD* build, bool extended, bool* fails);
 
+// A modal run (dialog, message box, pop-up menu) while its loop runs; `end` ends it as
+// cancelled. EndModalRuns (dialog.h) calls the `end` of every open one.
+class ModalRun {
+public:
+    explicit ModalRun(std::function<void()> end);
+    ~ModalRun();
+    ModalRun(const ModalRun&) = delete;
+    ModalRun& operator=(const ModalRun&) = delete;
+    static std::vector<ModalRun*>& Open();  // innermost last
+    void End() const { end_(); }
+
+private:
+    std::function<void()> end_;
+};
+// The answer of a message box of `type` closed with Esc.
+int EscapeAnswer(UINT type);
+
 // The whole layer, for the end of a program run: destroys every window still open and
 // removes the tray icons, while Qt still exists.
 void ShutdownWindows();

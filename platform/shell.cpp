@@ -1,5 +1,6 @@
 #include "platform/shell.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
@@ -160,6 +161,18 @@ void RemoveAllTrayIcons() {
     }
 }
 
+int EscapeAnswer(UINT type) {
+    switch (type & 0x0F) {
+        case MB_OKCANCEL:
+        case 3:  // MB_YESNOCANCEL
+            return IDCANCEL;
+        case MB_YESNO:
+            return IDNO;
+        default:
+            return IDOK;
+    }
+}
+
 int ShowMessageBox(QWidget* owner, const char* text, const char* caption, UINT type) {
     const UINT buttons = type & 0x0F;
     const int first = buttons == MB_YESNO || buttons == 3 /* MB_YESNOCANCEL */ ? IDYES : IDOK;
@@ -206,6 +219,7 @@ int ShowMessageBox(QWidget* owner, const char* text, const char* caption, UINT t
             box.setEscapeButton(QMessageBox::Ok);
             break;
     }
+    const ModalRun run([&box] { box.escapeButton()->click(); });
     switch (box.exec()) {
         case QMessageBox::Yes:
             return IDYES;
@@ -373,6 +387,7 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT /*unus
         for (const auto& [command, text] : d_->items) {
             menu.addAction(ToQ(text))->setData(command);
         }
+        const platform::detail::ModalRun run([&menu] { menu.close(); });
         if (QAction* action = menu.exec(QPoint(x, y))) {
             chosen = action->data().toUInt();
         }

@@ -29,6 +29,7 @@ State* Top() {
 
 struct BoxState {
     std::deque<int> answers;
+    std::deque<std::function<void()>> whileOpen;
     std::vector<testing::MessageBoxRecord> shown;
 };
 struct BeepState {
@@ -60,9 +61,18 @@ bool MessageBoxSeam::Active() {
 
 int MessageBoxSeam::Answer(const char* text, const char* caption, UINT type) {
     BoxState* state = Top<BoxState>();
+    bool ended = false;
+    if (!state->whileOpen.empty()) {
+        const auto action = std::move(state->whileOpen.front());
+        state->whileOpen.pop_front();
+        const ModalRun run([&ended] { ended = true; });
+        action();
+    }
     const UINT buttons = type & 0x0F;
     int answer = buttons == MB_YESNO || buttons == 3 ? IDYES : IDOK;
-    if (!state->answers.empty()) {
+    if (ended) {
+        answer = EscapeAnswer(type);
+    } else if (!state->answers.empty()) {
         answer = state->answers.front();
         state->answers.pop_front();
     }
@@ -191,6 +201,9 @@ MessageBoxScript::~MessageBoxScript() {
 }
 void MessageBoxScript::QueueAnswer(int answer) {
     Top<detail::BoxState>()->answers.push_back(answer);
+}
+void MessageBoxScript::QueueWhileOpen(std::function<void()> action) {
+    Top<detail::BoxState>()->whileOpen.push_back(std::move(action));
 }
 const std::vector<MessageBoxRecord>& MessageBoxScript::Shown() const {
     return Top<detail::BoxState>()->shown;

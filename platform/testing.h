@@ -38,6 +38,10 @@ public:
     MessageBoxScript(const MessageBoxScript&) = delete;
     MessageBoxScript& operator=(const MessageBoxScript&) = delete;
     void QueueAnswer(int answer);
+    // The next box stays open while `action` runs (the program may answer a message in the
+    // meantime). If the action ends the modal runs (platform::EndModalRuns), the box answers
+    // with its Esc button; otherwise as above.
+    void QueueWhileOpen(std::function<void()> action);
     const std::vector<MessageBoxRecord>& Shown() const;
 };
 

@@ -175,6 +175,10 @@ bool ConsumeFirstRun() {
     return Write(kCurrentSetting, "FirstRun", "No");
 }
 
+void ReopenFirstRun() {
+    Write(kCurrentSetting, "FirstRun", "Yes");
+}
+
 void ReadDomain() {
     // A longer value cannot be a domain name; it is kept cut, so it matches none.
     g_countryName = Read(kCurrentSetting, "Domain", "United States").substr(0, kCountryNameMax);

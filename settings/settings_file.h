@@ -42,6 +42,8 @@ void SaveSiteSurveyListWidths();
 // True, once, until the first-run domain choice has been made; false also when that
 // could not be recorded, since the choice could not be kept.
 bool ConsumeFirstRun();
+// For a first-run choice that was not made after all.
+void ReopenFirstRun();
 void ReadDomain();
 // Settles the channel plan of g_countryName and tells the adapter.
 void ApplyDomain();

@@ -10,6 +10,7 @@
 #include "pages/profile_tab.h"
 #include "pages/site_survey_tab.h"
 #include "platform/dc.h"
+#include "platform/dialog.h"
 
 namespace {
 
@@ -574,6 +575,124 @@ TEST_F(MainDialogTest, ExitMessageEndsTheProgram) {
     dialog->SendMessage(CMainDlg::kMsgExit);
     EXPECT_EQ(dialog->GetSafeHwnd(), nullptr);
     EXPECT_TRUE(Icons().empty());
+}
+
+// ---- the title other programs find the window by --------------------------------------------
+
+constexpr const char* kEnglishTitle = "VORLANX KX4036E Wireless Configuration Utility";
+
+// Translated empty, or left out of the language file: the window keeps a title, the English
+// one, and a new instance looks for that same title.
+class MissingTitleTest : public MainDialogTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Windows of tests running side by side carry the same title: this one finds only its own.
+    void SetUp() override {
+        const std::filesystem::path runtime = dir.path() / "runtime";
+        std::filesystem::create_directory(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
+            savedRuntime = old;
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
+    void TearDown() override {
+        if (dialog)
+            dialog->DestroyWindow();
+        if (savedRuntime)
+            ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    std::optional<std::string> savedRuntime;
+};
+
+TEST_P(MissingTitleTest, TheEnglishTitleFindsTheWindow) {
+    SettingsAfterFirstRun();
+    test::WriteFile("MultiLanguage.tmp", GetParam());
+    CreateDialog();
+    EXPECT_EQ(dialog->GetWindowText(), kEnglishTitle);
+    ASSERT_NE(FindWindowA(nullptr, kEnglishTitle), nullptr);
+
+    // A second instance finds this one, asks it to show itself and ends.
+    EXPECT_FALSE(theApp.InitInstance());
+    EXPECT_EQ(g_pMainDlg, dialog.get()) << "no second main dialog";
+    EXPECT_EQ(beeps.Count(), 1);
+    WaitUntil([&] { return dialog->IsWindowVisible() != FALSE; });
+    EXPECT_TRUE(dialog->IsWindowVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LanguageFiles, MissingTitleTest,
+    ::testing::Values(
+        "[MultiLanguageSupport]\r\n[Main Dialog]\r\nWireless Configuration Utility=\r\n",
+        "[MultiLanguageSupport]\r\n"),
+    [](const auto& info) { return info.index == 0 ? "Empty" : "Missing"; });
+
+// ---- leaving while a dialog or message box is open ---------------------------------------------
+
+// Exit (1177) or hand-over (1178) answered inside a modal run: the runs end as cancelled, the
+// program ends once they have unwound, and nothing is left half done.
+class LeavingDuringAModalRun : public MainDialogTest {
+protected:
+    void ExpectEndedAfterStoppingTheAdapter() {
+        ASSERT_TRUE(WaitUntil([&] { return dialog->GetSafeHwnd() == nullptr; }));
+        EXPECT_FALSE(platform::AnyModalRunOpen());
+        EXPECT_TRUE(Icons().empty());
+        const std::vector<std::string> calls = Journal();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back(), "API_Stop()") << "the adapter was used after it was stopped";
+    }
+    std::string Stored(const char* key) {
+        return settings::Read(settings::kCurrentSetting, key, "(none)");
+    }
+};
+
+class LeavingDuringTheCountrySelector : public LeavingDuringAModalRun,
+                                        public ::testing::WithParamInterface<UINT> {};
+
+TEST_P(LeavingDuringTheCountrySelector, LeavesTheChoiceToTheNextStart) {
+    StartJournal();
+    modals.QueueAction([&](CWnd&) { dialog->SendMessage(GetParam()); });
+    CreateDialog();
+    ExpectEndedAfterStoppingTheAdapter();
+    EXPECT_EQ(Stored("FirstRun"), "Yes");
+    EXPECT_FALSE(Journalled("API_SetChannelPlanByCountry(10)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, LeavingDuringTheCountrySelector,
+                         ::testing::Values(CMainDlg::kMsgExit, CMainDlg::kMsgHandOver),
+                         [](const auto& info) {
+                             return info.param == CMainDlg::kMsgExit ? "Exit" : "HandOver";
+                         });
+
+TEST_F(LeavingDuringAModalRun, TheCountryConfirmationAnswersNoAndNothingIsStored) {
+    StartJournal();
+    modals.QueueAction([&](CWnd& selector) {
+        ChooseComboEntry(selector, res::country_dlg::IDC_COUNTRY, 5);  // France
+        boxes.QueueWhileOpen([&] { dialog->SendMessage(CMainDlg::kMsgExit); });
+        Click(selector, res::country_dlg::IDC_OK);
+    });
+    CreateDialog();
+    ExpectEndedAfterStoppingTheAdapter();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].answer, IDNO);
+    EXPECT_EQ(Stored("Domain"), "United States");
+    EXPECT_EQ(Stored("FirstRun"), "Yes");
+}
+
+TEST_F(LeavingDuringAModalRun, TheXPDialogStoresNothingAndTheAdapterStartGoesNoFurther) {
+    ReportedVersion xp{5, 1};
+    CheckOSVersion();
+    SettingsAfterFirstRun();
+    WlanSim_SetOSManager(1);
+    StartJournal();
+    modals.QueueAction([&](CWnd&) { dialog->SendMessage(CMainDlg::kMsgExit); });
+    CreateDialog();
+    ExpectEndedAfterStoppingTheAdapter();
+    EXPECT_EQ(modals.Count(), 1);
+    EXPECT_EQ(Stored("XPDialog"), "Enable");
+    EXPECT_EQ(Stored("XPZeroConfig"), "Disable");
+    for (const std::string& call : Journal())
+        EXPECT_EQ(call.find("EnableZeroConfig"), std::string::npos) << call;
 }
 
 // ---- the logo ------------------------------------------------------------------------------

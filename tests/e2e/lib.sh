@@ -60,6 +60,12 @@ prepare_settings() {
     export WLANSIM_CONFIG="$work/wlansim.ini"
 }
 
+# No settings file: the first start asks for the country.
+first_run_settings() {
+    adapter_present 1
+    export WLANSIM_CONFIG="$work/wlansim.ini"
+}
+
 bump=0
 adapter_present() {
     printf '[Adapter]\nPresent=%s\nScanMs=200\n[Network-1]\nSSID=HomeNet\nChannel=6\nSignal=80\n' "$1" \
@@ -104,6 +110,11 @@ wait_for() {  # seconds, then a command that must come true
     done
 }
 
+selector_title="VORLANX KX4036E Country Selector"
+# At least $1 visible windows with the selector's caption (its confirmation box has it too).
+selector_windows() {
+    [ "$(xdotool search --onlyvisible --name "^$selector_title\$" 2>/dev/null | wc -l)" -ge "$1" ]
+}
 dialog_visible() { xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; }
 running() { kill -0 "$1" 2>/dev/null; }
 ended() { ! kill -0 "$1" 2>/dev/null; }

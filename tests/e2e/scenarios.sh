@@ -52,6 +52,43 @@ exit-message)
     wait_for 3 "$post" "$title" 1177 || fail "corvane-post found no window"
     wait_for 3 ended "$app" || fail "corvane did not end on 1177"
     ;;
+empty-title)
+    # A translation that leaves the window title empty: the English title still finds it.
+    prepare_settings 1
+    printf '[MultiLanguageSupport]\r\n[Main Dialog]\r\nWireless Configuration Utility=\r\n' \
+        > MultiLanguage.tmp
+    start_corvane --journal
+    first=$last_pid
+    wait_for 10 icon_shown || fail "no tray icon"
+    wait_for 10 adapter_started || fail "the adapter did not start"
+    timeout 12 "$corvane" >>corvane.log 2>&1 && second=$? || second=$?
+    [ "$second" -ne 124 ] || fail "a second instance ran beside the first"
+    running "$first" || fail "the first instance ended"
+    wait_for 3 "$post" "$title" 1177 || fail "corvane-post found no window"
+    wait_for 5 ended "$first" || fail "corvane did not end on 1177"
+    ;;
+exit-during-country-selector)
+    first_run_settings
+    start_corvane
+    app=$last_pid
+    wait_for 15 selector_windows 1 || fail "no country selector"
+    wait_for 3 "$post" "$title" 1177 || fail "corvane-post found no window"
+    wait_for 5 ended "$app" || fail "corvane did not end on 1177 while the selector was open"
+    grep -q '^FirstRun=Yes' OEM.tmp || fail "the first run counts as done: $(grep FirstRun OEM.tmp)"
+    ;;
+exit-during-message-box)
+    first_run_settings
+    start_corvane
+    app=$last_pid
+    wait_for 15 selector_windows 1 || fail "no country selector"
+    # OK asks for confirmation in a message box with the selector's caption.
+    selector=$(xdotool search --onlyvisible --name "^$selector_title\$" | head -n 1)
+    xdotool mousemove --window "$selector" 230 72 click 1
+    wait_for 5 selector_windows 2 || fail "no confirmation box"
+    wait_for 3 "$post" "$title" 1177 || fail "corvane-post found no window"
+    wait_for 5 ended "$app" || fail "corvane did not end on 1177 while a message box was open"
+    grep -q '^FirstRun=Yes' OEM.tmp || fail "the first run counts as done: $(grep FirstRun OEM.tmp)"
+    ;;
 *)
     fail "unknown scenario $scenario"
     ;;

@@ -1,13 +1,17 @@
 // Dialogs from templates: placement in dialog units, keys, modal runs, data exchange and the
 // life of control objects across windows.
+#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 #include "platform/controls.h"
+#include "platform/shell.h"
 #include "platform/testing_input.h"
 #include "platform/testing_qt.h"
 #include "window_fixture.h"
@@ -258,6 +262,85 @@ TEST_F(DialogTest, DoModalEndedDuringInitDoesNotWait) {
         }
     } dialog;
     EXPECT_EQ(dialog.DoModal(), 42);
+}
+
+// ---- ending every modal run ------------------------------------------------------------------
+
+// Runs `action` inside the next loop; if that loop is still open after `limitMs`, `rescue`
+// ends it, so a run that fails to end fails the test instead of hanging it.
+class InsideTheNextLoop {
+public:
+    InsideTheNextLoop(std::function<void()> action, std::function<void()> rescue) {
+        QTimer::singleShot(0, std::move(action));
+        rescue_.setSingleShot(true);
+        QObject::connect(&rescue_, &QTimer::timeout, std::move(rescue));
+        rescue_.start(5000);
+    }
+
+private:
+    QTimer rescue_;
+};
+
+struct EscapeCase {
+    const char* name;
+    UINT type;
+    int answer;
+};
+class EndedMessageBoxTest : public WindowTest, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(EndedMessageBoxTest, AnswersWithItsEscButton) {
+    const InsideTheNextLoop end(
+        [] {
+            EXPECT_TRUE(platform::AnyModalRunOpen());
+            platform::EndModalRuns();
+        },
+        [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                box->close();
+        });
+    EXPECT_EQ(MessageBoxA(nullptr, "Go on?", "Test", GetParam().type), GetParam().answer);
+    EXPECT_FALSE(platform::AnyModalRunOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, EndedMessageBoxTest,
+                         ::testing::Values(EscapeCase{"Ok", MB_OK, IDOK},
+                                           EscapeCase{"OkCancel", MB_OKCANCEL, IDCANCEL},
+                                           EscapeCase{"YesNo", MB_YESNO, IDNO},
+                                           EscapeCase{"YesNoCancel", 3, IDCANCEL}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A box inside a dialog's handler: both end, the box first, and no handler of the dialog runs
+// for its end.
+TEST_F(DialogTest, EndingTheModalRunsEndsADialogAndTheBoxOpenInIt) {
+    RecordingDialog dialog(kModal);
+    int answer = 0;
+    bool dialogStillOpenAfterTheBox = false;
+    const InsideTheNextLoop open(
+        [&] {
+            QTimer::singleShot(0, [] { platform::EndModalRuns(); });
+            answer = dialog.MessageBox("Sure?", "Test", MB_YESNO);
+            dialogStillOpenAfterTheBox = platform::AnyModalRunOpen();
+        },
+        [&] { dialog.EndDialog(IDOK); });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(answer, IDNO);
+    EXPECT_TRUE(dialogStillOpenAfterTheBox) << "each run returns to the code that opened it";
+    EXPECT_THAT(dialog.events, ElementsAre("init"));
+    EXPECT_FALSE(platform::AnyModalRunOpen());
+}
+
+TEST_F(DialogTest, EndingTheModalRunsClosesAPopUpMenuWithoutAChoice) {
+    CWnd owner;
+    ASSERT_TRUE(owner.CreatePopup("menu owner"));
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(139));
+    const InsideTheNextLoop end([] { platform::EndModalRuns(); },
+                                [] {
+                                    if (QWidget* popup = QApplication::activePopupWidget())
+                                        popup->close();
+                                });
+    EXPECT_EQ(menu.GetSubMenu(0)->TrackPopupMenu(TPM_RETURNCMD, 10, 10, &owner), 0);
+    EXPECT_FALSE(platform::AnyModalRunOpen());
 }
 
 // ---- data exchange ---------------------------------------------------------------------------

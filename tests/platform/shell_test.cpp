@@ -5,8 +5,11 @@
 #include <QLocalSocket>
 #include <QProcess>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "platform/instance_channel.h"
 #include "platform/shell.h"
@@ -326,6 +329,95 @@ TEST_F(ShellTest, SocketLivesInADirectoryOnlyThisUserCanEnter) {
     EXPECT_EQ(st.st_uid, ::getuid());
     EXPECT_EQ(st.st_mode & 077, 0u);
     EXPECT_NE(platform::detail::SocketPathForTitle("another title"), path);
+}
+
+// Without a usable XDG_RUNTIME_DIR the sockets go under the home directory: a fixed name in
+// /tmp could be made first by another user, leaving the program without messages.
+class FallbackDirTest : public ShellTest {
+protected:
+    void SetUp() override {
+        for (const char* name : {"XDG_RUNTIME_DIR", "HOME"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(
+                name, value == nullptr ? std::nullopt : std::optional<std::string>(value));
+        }
+        ::unsetenv("XDG_RUNTIME_DIR");
+        ::setenv("HOME", home_.path().c_str(), 1);
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            if (value) {
+                ::setenv(name, value->c_str(), 1);
+            } else {
+                ::unsetenv(name);
+            }
+        }
+        ShellTest::TearDown();
+    }
+    std::string Home() const { return home_.path().string(); }
+
+    ScratchDir home_;
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST_F(FallbackDirTest, SocketsLiveInAPrivateDirectoryUnderHome) {
+    for (const char* runtime : {"unset", "", "open to others"}) {
+        SCOPED_TRACE(std::string("XDG_RUNTIME_DIR ") + runtime);
+        if (std::string(runtime) == "") {
+            ::setenv("XDG_RUNTIME_DIR", "", 1);
+        } else if (std::string(runtime) == "open to others") {
+            std::filesystem::create_directory(Home() + "/run");
+            ::chmod((Home() + "/run").c_str(), 0755);
+            ::setenv("XDG_RUNTIME_DIR", (Home() + "/run").c_str(), 1);
+        }
+        const std::string path = platform::detail::SocketPathForTitle("fallback title");
+        const std::string dir = Home() + "/.cache/corvane";
+        EXPECT_EQ(path.rfind(dir + "/wnd-", 0), 0u) << path;
+        EXPECT_EQ(test::Mode(dir), 0700u);
+
+        MessageWindow window;
+        ASSERT_TRUE(window.CreatePopup("fallback title"));
+        ASSERT_TRUE(PostMessageA(FindWindowA(nullptr, "fallback title"), WM_USER + 7, 0, 0));
+        EXPECT_TRUE(platform::testing::WaitUntil([&] { return !window.received.empty(); }));
+    }
+}
+
+// Where the directory cannot be private there is no socket, never one others could reach.
+TEST_F(FallbackDirTest, AnUnusableHomeGivesNoSocket) {
+    const std::string cache = Home() + "/.cache";
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {"HOME unset", [] { ::unsetenv("HOME"); }},
+        {"HOME relative", [] { ::setenv("HOME", "home", 1); }},
+        {"HOME missing", [&] { ::setenv("HOME", (Home() + "/gone").c_str(), 1); }},
+        {".cache writable by others",
+         [&] {
+             std::filesystem::create_directory(cache);
+             ::chmod(cache.c_str(), 0777);
+         }},
+        {"corvane open to others",
+         [&] {
+             std::filesystem::create_directories(cache + "/corvane");
+             ::chmod((cache + "/corvane").c_str(), 0755);
+         }},
+        {"corvane a link to a private directory",
+         [&] {
+             std::filesystem::create_directories(cache);
+             std::filesystem::create_directory(Home() + "/elsewhere");
+             ::chmod((Home() + "/elsewhere").c_str(), 0700);
+             std::filesystem::create_directory_symlink(Home() + "/elsewhere", cache + "/corvane");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(cache);
+        ::setenv("HOME", Home().c_str(), 1);
+        c.prepare();
+        EXPECT_EQ(platform::detail::SocketPathForTitle("no home"), "");
+    }
 }
 
 TEST_F(ShellTest, StaleSocketOfACrashedProgramIsReplaced) {
