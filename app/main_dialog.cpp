@@ -33,6 +33,10 @@ constexpr const char* kTabKeys[] = {"Status",      "Configuration", "Profile",
                                     "Site Survey", "Statistics",    "About"};
 constexpr int kReducedTabSet[] = {0, 4, 5};  // Status, Statistics, About
 
+std::string Warning(const char* key) {
+    return g_languageTable.Lookup("Warning Dialog", key);
+}
+
 std::string TabText(int page) {
     return g_languageTable.Lookup("Tab Ctrl Name", kTabKeys[page]);
 }
@@ -40,6 +44,12 @@ std::string TabText(int page) {
 void MaskSecretFields() {
     g_maskPassphrase = g_maskWepKey = g_maskWpaPassphrase = 1;
 }
+
+// Texts of refusals the settings file makes; the language file may translate them.
+constexpr const char* kMsgSecretNotStorable =
+    "Keys and passphrases can only hold English letters, digits, blanks and punctuation.";
+constexpr const char* kMsgSsidNotStorable = "The SSID must not contain a line break.";
+constexpr const char* kMsgNotSaved = "The settings could not be saved, so they were not applied.";
 
 }  // namespace
 
@@ -287,7 +297,9 @@ void CMainDlg::UpdateTabSet() {
         if (g_prevReducedTabs != 0) {
             InsertTabs();
             SelectTab(0);
-            // The adapter is ours again: give it our settings.
+            // The adapter is ours again: give it our settings. Noted first, so that ticks
+            // during a refusal's message do not apply them again.
+            g_prevReducedTabs = 0;
             ApplyWorkingSettings();
         }
     }
@@ -315,7 +327,29 @@ bool CMainDlg::ValidateWorkingSettings() {
             g_workingSettings.networkMode == kAdHoc ? kWpaNone : kWpaPsk;
         g_workingSettings.wpaPassphrase = g_configurationTab.m_strWpaPassphrase;
     }
-    return true;
+    return WorkingSettingsStorable();
+}
+
+bool CMainDlg::WorkingSettingsStorable() {
+    if (CProfileStore::CanStore(g_workingSettings))
+        return true;
+    ProfileRecord withoutSsid = g_workingSettings;
+    withoutSsid.ssid.clear();
+    const bool ssidAtFault = CProfileStore::CanStore(withoutSsid);
+    MessageBeep(0);
+    MessageBox(Warning(ssidAtFault ? kMsgSsidNotStorable : kMsgSecretNotStorable).c_str(),
+               g_warningTitle.c_str(), MB_ICONINFORMATION);
+    return false;
+}
+
+bool CMainDlg::SaveWorkingSettings() {
+    if (!WorkingSettingsStorable())
+        return false;
+    if (g_profileTab.WriteProfile(0, g_workingSettings))
+        return true;
+    MessageBeep(0);
+    MessageBox(Warning(kMsgNotSaved).c_str(), g_warningTitle.c_str(), MB_ICONINFORMATION);
+    return false;
 }
 
 void CMainDlg::OnApply() {
@@ -325,12 +359,14 @@ void CMainDlg::OnApply() {
     if (!ValidateWorkingSettings())
         return;
     SelectTab(2);  // the Profile page's change detection runs before the apply
+    // Settings the file refused never reach the adapter.
+    if (!SaveWorkingSettings())
+        return;
     if (g_profileStatus != 0 && g_currentProfile == 0) {
         g_profileStatus = 0;
         g_profileTab.WriteCurrentProfile(0);
         g_currentProfile = 0;
     }
-    g_profileTab.WriteProfile(0, g_workingSettings);
     g_adapter.ApplySettings(g_workingSettings);
     SelectTab(0);
     MaskSecretFields();
@@ -341,8 +377,9 @@ void CMainDlg::OnOK() {
     if (g_adapterReady == 0)
         return;
     if (g_profileStatus != 0) {
+        if (!SaveWorkingSettings())
+            return;
         g_profileTab.WriteCurrentProfile(0);
-        g_profileTab.WriteProfile(0, g_workingSettings);
         g_profileStatus = 0;
         g_currentProfile = 0;
     }
@@ -367,12 +404,14 @@ void CMainDlg::OnCancel() {
     EndDialog(IDCANCEL);
 }
 
-void CMainDlg::ApplyWorkingSettings() {
-    g_profileTab.WriteProfile(0, g_workingSettings);
+BOOL CMainDlg::ApplyWorkingSettings() {
+    if (!SaveWorkingSettings())
+        return FALSE;
     g_adapter.ApplySettings(g_workingSettings);
     SelectTab(0);
     MaskSecretFields();
     EnableApply(FALSE);
+    return TRUE;
 }
 
 int CMainDlg::CheckWepKeyLength() {
