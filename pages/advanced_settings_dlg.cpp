@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "app/main_dialog.h"
+#include "platform/dc.h"
 #include "resources/dialog_templates.h"
 #include "settings/language_table.h"
 #include "settings/profile_store.h"
@@ -11,7 +12,6 @@ using namespace res::advanced_dlg;
 namespace {
 
 constexpr int kTickEvery = 100;
-constexpr COLORREF kStatusColour = RGB(0, 0, 255);
 
 constexpr const char* kTxRates[] = {"1 Mbps", "2 Mbps", "5.5 Mbps", "11 Mbps", "Fully Automatic"};
 constexpr const char* kPreambles[] = {"Auto", "Long Tx Preamble", "Short Tx Preamble"};
@@ -115,7 +115,7 @@ void CAdvancedSettingsDlg::OnCustomDrawRts() {
 }
 
 void CAdvancedSettingsDlg::OnCtlColor(CStatic& label) {
-    label.SetTextColor(kStatusColour);
+    label.SetTextColor(advanced::StatusColour(GetSysColor(COLOR_BTNFACE)));
     label.SetBkMode(TRANSPARENT);
 }
 

@@ -50,6 +50,12 @@ constexpr int PowerSavingOf(int entry) {
     return entry == 1 || entry == 2 ? entry : 0;
 }
 
+// The status labels' text colour: pure blue, or a light blue a dark face colour lets one read.
+constexpr COLORREF StatusColour(COLORREF face) {
+    const int luminance = 299 * GetRValue(face) + 587 * GetGValue(face) + 114 * GetBValue(face);
+    return luminance >= 128 * 1000 ? RGB(0, 0, 255) : RGB(110, 160, 255);
+}
+
 }  // namespace advanced
 
 class CAdvancedSettingsDlg : public CDialog {
