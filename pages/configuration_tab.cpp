@@ -343,9 +343,9 @@ void CConfigurationTab::OnChangePassphrase() {
     w.wepPassphrase = Cut(m_strPassphrase, ProfileRecord::kWepPassphraseMax);
     std::array<std::string, 4> keys;
     const bool is128 = m_cbKeyLength.GetCurSel() == kKeyLength128Entry;
-    m_keyGenerator.Generate(keys, w.wepPassphrase,
-                            is128 ? CWepKeyGenerator::k128BitKeyBytes
-                                  : CWepKeyGenerator::k64BitKeyBytes);
+    m_keyGenerator.Generate(
+        keys, w.wepPassphrase,
+        is128 ? CWepKeyGenerator::k128BitKeyBytes : CWepKeyGenerator::k64BitKeyBytes);
     KeySlots(w, is128) = keys;
     const int shown = m_cbKeyIndex.GetCurSel();
     m_strKey = shown >= 0 && shown < 4 ? keys[size_t(shown)] : std::string();

@@ -115,8 +115,8 @@ TEST_F(AdvancedSettings, ChoosingEntriesStoresTheirValuesAndEnablesApply) {
 TEST_F(AdvancedSettings, ReChoosingTheSameEntryEnablesApply) {
     Start();
     Run([&](CWnd& dlg) {
-        ChooseComboEntry(dlg, IDC_PREAMBLE, static_cast<CComboBox&>(*dlg.GetDlgItem(IDC_PREAMBLE))
-                                                .GetCurSel());
+        ChooseComboEntry(dlg, IDC_PREAMBLE,
+                         static_cast<CComboBox&>(*dlg.GetDlgItem(IDC_PREAMBLE)).GetCurSel());
         Click(dlg, IDC_OK);
     });
     EXPECT_TRUE(ApplyEnabled());
@@ -202,7 +202,8 @@ TEST_F(AdvancedSettings, TheStatusLabelsAreBlue) {
     Run([&](CWnd& dlg) {
         const Image shot = GrabWindow(*dlg.GetDlgItem(IDC_FRAGMENTATION_STATE));
         for (COLORREF pixel : shot.pixels)
-            blue = blue || (GetBValue(pixel) > 200 && GetRValue(pixel) < 80 && GetGValue(pixel) < 80);
+            blue =
+                blue || (GetBValue(pixel) > 200 && GetRValue(pixel) < 80 && GetGValue(pixel) < 80);
     });
     EXPECT_TRUE(blue);
 }

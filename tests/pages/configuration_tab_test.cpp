@@ -32,10 +32,10 @@ const std::string kStoredPhrase = "stored phrase";
 enum class State { Off, Manual, Passphrase, Tkip, Aes };
 
 void Store(ProfileRecord& r, State state, int keyLength = 64) {
-    r.encryptionMode = state == State::Off      ? kEncryptionOff
-                       : state == State::Tkip   ? kTkip
-                       : state == State::Aes    ? kAes
-                                                : kWep;
+    r.encryptionMode = state == State::Off    ? kEncryptionOff
+                       : state == State::Tkip ? kTkip
+                       : state == State::Aes  ? kAes
+                                              : kWep;
     r.passphraseFlag = state == State::Passphrase ? 1 : 0;
     r.keyLength = keyLength;
     r.wepPassphrase = kStoredPhrase;
@@ -69,14 +69,22 @@ TEST_P(StateTable, EnablesTheControlsOfItsRow) {
     Start([&](ProfileRecord& r) { Store(r, row.state); });
     ShowConfiguration();
     const std::pair<int, bool> expected[] = {
-        {IDC_KEY_LENGTH_LABEL, row.keyLength},  {IDC_KEY_LENGTH, row.keyLength},
-        {IDC_CREATE_WITH_PASSPHRASE, row.radios}, {IDC_MANUAL_ENTRY, row.radios},
-        {IDC_WPA_PSK, row.radios},               {IDC_PASSPHRASE, row.passphrase},
-        {IDC_KEY_INDEX, row.keyIndex},           {IDC_KEY, row.key},
-        {IDC_WPA_PASSPHRASE, row.wpa},           {IDC_WPA_PASSPHRASE_LABEL, row.wpa},
-        {IDC_WPA_LENGTH_HINT, row.wpa},          {IDC_NETWORK_MODE, true},
-        {IDC_SSID, true},                        {IDC_ENABLE_ENCRYPTION, true},
-        {IDC_ADVANCED_SETTINGS, true},           {IDC_NETWORK_GROUP, true},
+        {IDC_KEY_LENGTH_LABEL, row.keyLength},
+        {IDC_KEY_LENGTH, row.keyLength},
+        {IDC_CREATE_WITH_PASSPHRASE, row.radios},
+        {IDC_MANUAL_ENTRY, row.radios},
+        {IDC_WPA_PSK, row.radios},
+        {IDC_PASSPHRASE, row.passphrase},
+        {IDC_KEY_INDEX, row.keyIndex},
+        {IDC_KEY, row.key},
+        {IDC_WPA_PASSPHRASE, row.wpa},
+        {IDC_WPA_PASSPHRASE_LABEL, row.wpa},
+        {IDC_WPA_LENGTH_HINT, row.wpa},
+        {IDC_NETWORK_MODE, true},
+        {IDC_SSID, true},
+        {IDC_ENABLE_ENCRYPTION, true},
+        {IDC_ADVANCED_SETTINGS, true},
+        {IDC_NETWORK_GROUP, true},
         {IDC_SECURITY_GROUP, true},
     };
     for (auto [id, enabled] : expected)
@@ -95,9 +103,9 @@ TEST(ConfigurationTables, ChannelListsOfEveryDomainCode) {
     struct Case {
         int code, first, last;
     };
-    for (const Case& c : {Case{0, 1, 11}, Case{1, 1, 11}, Case{2, 1, 13}, Case{3, 10, 11},
-                          Case{4, 10, 13}, Case{5, 14, 14}, Case{6, 1, 14}, Case{7, 3, 9},
-                          Case{8, 1, 11}, Case{-1, 1, 11}}) {
+    for (const Case& c :
+         {Case{0, 1, 11}, Case{1, 1, 11}, Case{2, 1, 13}, Case{3, 10, 11}, Case{4, 10, 13},
+          Case{5, 14, 14}, Case{6, 1, 14}, Case{7, 3, 9}, Case{8, 1, 11}, Case{-1, 1, 11}}) {
         const configuration::ChannelRange range = configuration::ChannelsOf(c.code);
         EXPECT_EQ(range.first, c.first) << "code " << c.code;
         EXPECT_EQ(range.last, c.last) << "code " << c.code;
@@ -130,14 +138,14 @@ auto ChooseKeyLength(int entry) {
 const TransitionRow kTransitions[] = {
     {"CheckEncryption", State::Off, 128, ClickOn(IDC_ENABLE_ENCRYPTION), kWep, 0, 64, 1,
      Clearing::Wep, true, IDC_KEY, "0123456789"},
-    {"UncheckEncryption", State::Manual, 128, ClickOn(IDC_ENABLE_ENCRYPTION), kEncryptionOff, 0,
-     64, 1, Clearing::Wep, true, 0, nullptr},
-    {"PassphraseFromManual", State::Manual, 64, ClickOn(IDC_CREATE_WITH_PASSPHRASE), kWep, 1, 64,
-     1, Clearing::Full, true, IDC_PASSPHRASE, "corvane"},
+    {"UncheckEncryption", State::Manual, 128, ClickOn(IDC_ENABLE_ENCRYPTION), kEncryptionOff, 0, 64,
+     1, Clearing::Wep, true, 0, nullptr},
+    {"PassphraseFromManual", State::Manual, 64, ClickOn(IDC_CREATE_WITH_PASSPHRASE), kWep, 1, 64, 1,
+     Clearing::Full, true, IDC_PASSPHRASE, "corvane"},
     {"PassphraseFromWpa", State::Tkip, 64, ClickOn(IDC_CREATE_WITH_PASSPHRASE), kWep, 1, 64, 1,
      Clearing::Full, true, IDC_PASSPHRASE, "corvane"},
-    {"PassphraseAgain", State::Passphrase, 64, ClickOn(IDC_CREATE_WITH_PASSPHRASE), kWep, 1, 64,
-     1, Clearing::None, false, 0, nullptr},
+    {"PassphraseAgain", State::Passphrase, 64, ClickOn(IDC_CREATE_WITH_PASSPHRASE), kWep, 1, 64, 1,
+     Clearing::None, false, 0, nullptr},
     {"ManualFromPassphrase", State::Passphrase, 64, ClickOn(IDC_MANUAL_ENTRY), kWep, 0, 64, 1,
      Clearing::Full, true, IDC_KEY, "abcdef0123"},
     {"ManualFromTkip", State::Tkip, 64, ClickOn(IDC_MANUAL_ENTRY), kWep, 0, 64, 1, Clearing::Full,
@@ -162,7 +170,7 @@ const TransitionRow kTransitions[] = {
 std::array<std::string, 4> Unpadded(std::array<std::string, 4> keys) {
     for (std::string& key : keys)
         key.erase(0, key.find_first_not_of(' ') == std::string::npos ? key.size()
-                                                                      : key.find_first_not_of(' '));
+                                                                     : key.find_first_not_of(' '));
     return keys;
 }
 
@@ -444,10 +452,12 @@ TEST_F(PageTest, InfrastructureDisablesTheChannelListAndAdHocRefillsIt) {
 }
 
 TEST_F(PageTest, DomainSevenListsChannelsThreeToNine) {
-    Start([](ProfileRecord& r) {
-        r.networkMode = kAdHoc;
-        r.channel = 5;
-    }, "Israel");
+    Start(
+        [](ProfileRecord& r) {
+            r.networkMode = kAdHoc;
+            r.channel = 5;
+        },
+        "Israel");
     ShowConfiguration();
     CComboBox& channels = Combo(IDC_CHANNEL);
     ASSERT_EQ(channels.GetCount(), 7);
@@ -494,8 +504,8 @@ TEST_F(SsidList, OffersTheSurveyTableOfTheNetworkMode) {
 
     OpenComboList(Page(), IDC_SSID);
     EXPECT_EQ(g_workingSettings.ssid, "") << "opening the list empties the SSID";
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"ANY (First Available Access Point)",
-                                                   "Office", longSsid}));
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"ANY (First Available Access Point)", "Office", longSsid}));
     CloseComboList(Page(), IDC_SSID);
     EXPECT_EQ(g_workingSettings.ssid, "");
     EXPECT_FALSE(ApplyEnabled());
@@ -529,9 +539,9 @@ TEST_F(SsidList, TheAnyNetworkReachesTheAdapterAsAnyEvenWhenItsTextIsLong) {
          {std::string("(First Available Access Point)"),
           std::string("(Erster verfuegbarer Zugangspunkt in Reichweite)")}) {
         SCOPED_TRACE(translation);
-        test::WriteFile("MultiLanguage.tmp",
-                        "[Configuration Tab]\r\n(First Available Access Point)=" + translation +
-                            "\r\n");
+        test::WriteFile(
+            "MultiLanguage.tmp",
+            "[Configuration Tab]\r\n(First Available Access Point)=" + translation + "\r\n");
         Start([](ProfileRecord& r) {
             r.networkMode = kInfrastructure;
             r.ssid = "";
