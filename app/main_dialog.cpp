@@ -36,6 +36,10 @@ constexpr const char* kTabKeys[] = {"Status",      "Configuration", "Profile",
                                     "Site Survey", "Statistics",    "About"};
 constexpr int kReducedTabSet[] = {0, 4, 5};  // Status, Statistics, About
 
+std::string Warning(const char* key) {
+    return g_languageTable.Lookup("Warning Dialog", key);
+}
+
 std::string TabText(int page) {
     return g_languageTable.Lookup("Tab Ctrl Name", kTabKeys[page]);
 }
@@ -68,6 +72,11 @@ void Warn(CWnd& owner, const char* key, const std::string& detail) {
                      g_languageTable.Lookup("Warning Dialog", "Warning Title").c_str(),
                      MB_ICONEXCLAMATION);
 }
+
+// Texts of refusals the settings file makes; the language file may translate them.
+constexpr const char* kMsgSecretNotStorable =
+    "Keys and passphrases can only hold English letters, digits, blanks and punctuation.";
+constexpr const char* kMsgSsidNotStorable = "The SSID must not contain a line break.";
 
 }  // namespace
 
@@ -336,7 +345,9 @@ void CMainDlg::UpdateTabSet() {
         if (g_prevReducedTabs != 0) {
             InsertTabs();
             SelectTab(0);
-            // The adapter is ours again: give it our settings.
+            // The adapter is ours again: give it our settings. Noted first, so that ticks
+            // during a refusal's message do not apply them again.
+            g_prevReducedTabs = 0;
             ApplyWorkingSettings();
         }
     }
@@ -364,6 +375,27 @@ bool CMainDlg::ValidateWorkingSettings() {
             g_workingSettings.networkMode == kAdHoc ? kWpaNone : kWpaPsk;
         g_workingSettings.wpaPassphrase = g_configurationTab.m_strWpaPassphrase;
     }
+    return WorkingSettingsStorable();
+}
+
+bool CMainDlg::WorkingSettingsStorable() {
+    if (CProfileStore::CanStore(g_workingSettings))
+        return true;
+    ProfileRecord withoutSsid = g_workingSettings;
+    withoutSsid.ssid.clear();
+    const bool ssidAtFault = CProfileStore::CanStore(withoutSsid);
+    MessageBeep(0);
+    MessageBox(Warning(ssidAtFault ? kMsgSsidNotStorable : kMsgSecretNotStorable).c_str(),
+               g_warningTitle.c_str(), MB_ICONINFORMATION);
+    return false;
+}
+
+bool CMainDlg::SaveWorkingSettings() {
+    if (!WorkingSettingsStorable())
+        return false;
+    // A file that takes no writes has been reported, once, as keeping nothing beyond this
+    // run: the settings still apply, for this run.
+    g_profileTab.WriteProfile(0, g_workingSettings);
     return true;
 }
 
@@ -374,12 +406,14 @@ void CMainDlg::OnApply() {
     if (!ValidateWorkingSettings())
         return;
     SelectTab(2);  // the Profile page's change detection runs before the apply
+    // Settings the file refused never reach the adapter.
+    if (!SaveWorkingSettings())
+        return;
     if (g_profileStatus != 0 && g_currentProfile == 0) {
         g_profileStatus = 0;
         g_profileTab.WriteCurrentProfile(0);
         g_currentProfile = 0;
     }
-    g_profileTab.WriteProfile(0, g_workingSettings);
     g_adapter.ApplySettings(g_workingSettings);
     SelectTab(0);
     MaskSecretFields();
@@ -390,8 +424,9 @@ void CMainDlg::OnOK() {
     if (g_adapterReady == 0)
         return;
     if (g_profileStatus != 0) {
+        if (!SaveWorkingSettings())
+            return;
         g_profileTab.WriteCurrentProfile(0);
-        g_profileTab.WriteProfile(0, g_workingSettings);
         g_profileStatus = 0;
         g_currentProfile = 0;
     }
@@ -416,12 +451,14 @@ void CMainDlg::OnCancel() {
     EndDialog(IDCANCEL);
 }
 
-void CMainDlg::ApplyWorkingSettings() {
-    g_profileTab.WriteProfile(0, g_workingSettings);
+BOOL CMainDlg::ApplyWorkingSettings() {
+    if (!SaveWorkingSettings())
+        return FALSE;
     g_adapter.ApplySettings(g_workingSettings);
     SelectTab(0);
     MaskSecretFields();
     EnableApply(FALSE);
+    return TRUE;
 }
 
 int CMainDlg::CheckWepKeyLength() {

@@ -26,8 +26,9 @@ public:
 
     // Shows page `index` of the current tab set.
     void SelectTab(int index);
-    // Saves and applies the working settings without checking them.
-    void ApplyWorkingSettings();
+    // Saves and applies the working settings without checking them. FALSE, with nothing
+    // applied and the user told, when the settings file refuses them.
+    BOOL ApplyWorkingSettings();
     // 1 when the default WEP key has an acceptable length; otherwise says so and returns 0.
     int CheckWepKeyLength();
     // The pages enable Apply whenever the user changes a setting.
@@ -50,6 +51,10 @@ private:
     void OnAdapterLost();
     void UpdateTabSet();
     bool ValidateWorkingSettings();
+    // Whether the settings file can hold the working settings; if not, says what it refuses.
+    bool WorkingSettingsStorable();
+    // Writes the working settings as profile 0; says so when the settings file refuses.
+    bool SaveWorkingSettings();
     void OnApply();
     void OnExit();
     void OnHandOver();

@@ -3,8 +3,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -114,6 +117,42 @@ void PressKey(CWnd& dialog, int controlId, int virtualKey) {
     }
     FocusControl(dialog, controlId);
     QTest::keyClick(KeyTarget(widget), KeyOf(virtualKey));
+}
+
+void SelectAllText(CWnd& dialog, int controlId) {
+    QWidget* widget = Control(dialog, controlId);
+    if (widget == nullptr) {
+        return;
+    }
+    FocusControl(dialog, controlId);
+    QTest::keyClick(KeyTarget(widget), Qt::Key_Home);
+    QTest::keyClick(KeyTarget(widget), Qt::Key_End, Qt::ShiftModifier);
+}
+
+void PasteText(CWnd& dialog, int controlId, const std::string& text) {
+    auto* edit = qobject_cast<QLineEdit*>(KeyTarget(Control(dialog, controlId)));
+    if (edit == nullptr) {
+        return;
+    }
+    FocusControl(dialog, controlId);
+    QGuiApplication::clipboard()->setText(QString::fromLocal8Bit(text.c_str()));
+    edit->paste();  // what the menu's Paste does
+}
+
+void DropText(CWnd& dialog, int controlId, const std::string& text) {
+    QWidget* target = KeyTarget(Control(dialog, controlId));
+    if (target == nullptr) {
+        return;
+    }
+    QMimeData data;
+    data.setText(QString::fromLocal8Bit(text.c_str()));
+    const QPointF at = QRectF(target->rect()).center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
 }
 
 void OpenComboList(CWnd& dialog, int controlId) {

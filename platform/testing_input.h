@@ -29,6 +29,12 @@ void Click(CWnd& dialog, int controlId);
 void TypeText(CWnd& dialog, int controlId, const std::string& text);
 // Focuses the control and presses one key (a VK_ value; a character for letters/digits).
 void PressKey(CWnd& dialog, int controlId, int virtualKey);
+// Focuses an edit and selects its whole text with Home, then Shift+End.
+void SelectAllText(CWnd& dialog, int controlId);
+// Text that reaches an edit without character messages: chosen from its context menu's
+// Paste (the clipboard holds `text`), or dragged from elsewhere and dropped on it.
+void PasteText(CWnd& dialog, int controlId, const std::string& text);
+void DropText(CWnd& dialog, int controlId, const std::string& text);
 // Moves the keyboard focus to the control (the control that had it loses it).
 void FocusControl(CWnd& dialog, int controlId);
 

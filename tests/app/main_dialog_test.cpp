@@ -157,6 +157,15 @@ TEST_F(UnusableFiles, SettingsThatCannotBeSavedAreToldOnceWithTheDirectory) {
     EXPECT_FALSE(g_profileTab.WriteProfile(0, g_workingSettings));
     EXPECT_FALSE(g_profileTab.WriteCurrentProfile(0));
     EXPECT_EQ(boxes.Shown().size(), 1u) << "told once";
+
+    // The settings still apply, for this run.
+    dialog->ShowWindow(SW_SHOW);
+    g_workingSettings.ssid = "HomeNet";
+    dialog->EnableApply(TRUE);
+    StartJournal();
+    Click(*dialog, res::main_dlg::IDC_APPLY);
+    EXPECT_TRUE(Journalled("API_SetSSID(\"HomeNet\")"));
+    EXPECT_EQ(boxes.Shown().size(), 1u);
 }
 
 TEST_F(UnusableFiles, AFailureLaterInTheRunIsToldWhenItHappens) {

@@ -118,3 +118,23 @@ selector_windows() {
 dialog_visible() { xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; }
 running() { kill -0 "$1" 2>/dev/null; }
 ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# stored_scrambled <section> <key> <plain>: the settings file holds <plain> scrambled with the
+# build's key (from the generated header named by SCRAMBLE_KEY_HEADER).
+stored_scrambled() {
+    python3 - "$1" "$2" "$3" "${SCRAMBLE_KEY_HEADER:?}" <<'PY'
+import re, sys
+section, key, plain, header = sys.argv[1:]
+text = open(header, encoding="latin-1").read()
+secret = re.search(r'kScrambleKey\[\] = "(.*)";', text).group(1)
+secret = secret.encode("latin-1").decode("unicode_escape").encode("latin-1")
+want = bytes((b + secret[i]) % 256 for i, b in enumerate(plain.encode()))
+inside = False
+for line in open("OEM.tmp", "rb").read().split(b"\r\n"):
+    if line.startswith(b"["):
+        inside = line.strip() == b"[" + section.encode() + b"]"
+    elif inside and line.split(b"=", 1)[0].strip() == key.encode():
+        sys.exit(0 if line.split(b"=", 1)[1].strip() == want else 1)
+sys.exit(1)
+PY
+}

@@ -89,6 +89,38 @@ exit-during-message-box)
     wait_for 5 ended "$app" || fail "corvane did not end on 1177 while a message box was open"
     grep -q '^FirstRun=Yes' OEM.tmp || fail "the first run counts as done: $(grep FirstRun OEM.tmp)"
     ;;
+type-passphrases)
+    # Dialog-unit positions of template 102 and 133, in pixels of Arial 8 (Liberation Sans).
+    prepare_settings 1
+    start_corvane --journal
+    wait_for 10 adapter_started || fail "the adapter did not start"
+    "$post" "$title" 1179 || fail "corvane-post found no window"
+    wait_for 8 dialog_visible || fail "the window did not open"
+    window=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
+    click() { xdotool mousemove --window "$window" "$1" "$2" click 1; sleep 0.3; }
+    show_configuration() { click 95 23; }
+    show_configuration
+    click 42 163   # Enable Encryption
+    click 42 190   # Create with Passphrase
+    click 270 190  # the passphrase field
+    xdotool type --delay 50 "corvane"
+    click 345 352  # Apply
+    wait_for 5 grep -q 'API_SetWEPKey(0, 64, "2C57451BEA")' journal.txt ||
+        fail "the generated key did not reach the adapter: $(grep WEPKey journal.txt | tail -n 4)"
+    grep -q 'API_SetWEPKey(3, 64, "93EE680DD4")' journal.txt || fail "the fourth key is not sent"
+    stored_scrambled Profile-0 "Passphrase Key" "corvane" || fail "the passphrase is not stored"
+    stored_scrambled Profile-0 "WEP 64bit Key1" "2C57451BEA" || fail "the key is not stored"
+
+    show_configuration
+    click 42 243   # WPA-PSK
+    click 280 244  # the WPA passphrase field
+    xdotool type --delay 50 "long enough passphrase"
+    click 345 352  # Apply
+    wait_for 5 grep -q '^API_SetWPAPSKKey(2, "long enough passphrase", ' journal.txt ||
+        fail "the WPA passphrase did not reach the adapter"
+    stored_scrambled Profile-0 "WPA PSK" "long enough passphrase" ||
+        fail "the WPA passphrase is not stored"
+    ;;
 *)
     fail "unknown scenario $scenario"
     ;;

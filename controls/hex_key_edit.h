@@ -1,0 +1,22 @@
+#pragma once
+
+// An edit that can keep typing to hexadecimal digits, and that remembers whether the last
+// character typed was Backspace (its owner erases a masked secret as a whole on Backspace).
+// Text set by the program or pasted does not pass the filter and leaves the flag alone.
+#include "platform/controls.h"
+
+class CHexKeyEdit : public CEdit {
+public:
+    // 1: only hexadecimal digits and Backspace may be typed; any other value: anything.
+    void SetHexOnly(int mode) { m_nHexOnly = mode; }
+    BOOL LastCharWasBackspace() const { return m_bLastWasBackspace; }
+
+    static bool IsHexDigit(char ch);
+
+protected:
+    void OnChar(UINT ch, UINT repeatCount, UINT flags) override;
+
+private:
+    int m_nHexOnly = 1;
+    BOOL m_bLastWasBackspace = FALSE;
+};
