@@ -121,6 +121,10 @@ QFont TemplateFont(const DialogTemplate& tpl) {
     return font;
 }
 
+QFont DialogFont() {
+    return TemplateFont(DialogTemplate{});
+}
+
 QFont FontOf(const CFont& font) {
     const FontData& data = FontData::Of(font);
     if (data.font) {
