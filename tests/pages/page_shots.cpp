@@ -58,8 +58,8 @@ TEST_F(PageShots, DISABLED_Write) {
     Open();
     for (int i = 0; i < 8; ++i)
         Settle();
-    const char* names[] = {"status", "configuration", "profile", "site-survey", "statistics",
-                           "about"};
+    const char* names[] = {"status",      "configuration", "profile",
+                           "site-survey", "statistics",    "about"};
     const QPalette light = QApplication::palette();
     for (auto [palette, suffix] : {std::pair{light, "-light"}, std::pair{DarkPalette(), "-dark"}}) {
         QApplication::setPalette(palette);
