@@ -42,10 +42,10 @@ measure() {  # what is measured
 measure "hidden in the tray"
 "$post" "$title" 1179 >/dev/null
 wait_for 5 dialog_visible || fail "the window did not open"
-shot() { [ -z "${IDLE_SHOTS:-}" ] || import -window root "$IDLE_SHOTS/$1.png"; }
+window=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
+shot() { [ -z "${IDLE_SHOTS:-}" ] || import -window "$window" "$IDLE_SHOTS/$1.png"; }
 measure "open on the Status page"
 shot status
-window=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
 xdotool mousemove --window "$window" 273 23 click 1  # the Statistics tab
 measure "open on the Statistics page"
 shot statistics
