@@ -111,6 +111,18 @@ CMainDlg::CMainDlg(CWnd* parent) : CDialog(res::IDD_MAIN, parent) {
     });
     // Unplugging is noticed by the timers; a removal query is never refused.
     OnMessage(WM_DEVICECHANGE, [](WPARAM, LPARAM) { return TRUE; });
+    // The live channel is shown only on the Status page: it is read only while the window
+    // can be seen, and at once when it comes into view, so a hidden dialog costs nothing.
+    OnMessage(WM_SHOWWINDOW, [this](WPARAM shown, LPARAM) {
+        if (shown) {
+            if (g_adapterReady == 1)
+                g_adapter.RefreshChannel(&g_linkStatus);
+            m_channelTimer = SetTimer(kChannelTimer, kChannelMs);
+        } else {
+            KillTimer(kChannelTimer);
+        }
+        return 0;
+    });
 }
 
 CMainDlg::~CMainDlg() {
@@ -172,11 +184,11 @@ BOOL CMainDlg::OnInitDialog() {
     LoadTexts();
     // No icon until the adapter is up; the hidden window stays for later.
     m_trayIcon.RemoveIcon(res::IDI_TRAY_NO_LINK);
+    // The retry runs only while there is no adapter: a successful start ends it.
+    m_startTimer = SetTimer(kStartTimer, kStartMs);
     StartAdapter();
 
     m_statusTimer = SetTimer(kStatusTimer, kStatusMs);
-    m_channelTimer = SetTimer(kChannelTimer, kChannelMs);
-    m_startTimer = SetTimer(kStartTimer, kStartMs);
 
     EnableApply(FALSE);
     SelectTab(0);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "controls/logo_static.h"
 #include "pages/tab_page.h"
 
@@ -7,11 +10,32 @@ class CAboutTab : public CTabPage {
 public:
     CAboutTab();
 
-    CLogoStatic m_logo;
-    CLogoStatic m_banner;
+    BOOL OnInitDialog() override;
+
+    CButton m_utilityGroup;
+    CButton m_deviceGroup;
+    CLogoStatic m_banner;  // the lower logo
+    CLogoStatic m_logo;    // the upper logo
+    // What the adapter said when the page was last opened with it ready; empty before.
+    std::string m_strDriverDate;
+    std::string m_strDriverVersion;
+    std::string m_strMacAddress;
+    std::string m_strDomain;
+    std::string m_strUtilityDate;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+
+private:
+    void FillAdapterValues();
+    void LoadTexts();
+
+    std::string m_strLabels[7];  // statics 1071 to 1077, in id order
 };
 
 extern CAboutTab g_aboutTab;
+
+// The logo's rectangle centred in the tab width; its right edge stays where it was.
+CRect CenteredInTab(int tabWidth, const CRect& logo);
+// Six bytes as 02-1A-2B-3C-4D-5E.
+std::string FormatMacAddress(const std::uint8_t (&mac)[6]);

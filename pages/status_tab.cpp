@@ -1,20 +1,201 @@
 #include "pages/status_tab.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "adapter/adapter.h"
 #include "app/globals.h"
 #include "app/main_dialog.h"
+#include "platform/system.h"
 #include "resources/dialog_templates.h"
 #include "settings/language_table.h"
 
 namespace {
+
+using namespace res::status_tab;
+
 constexpr const char* kProductText = "VORLANX KX4036E";
+constexpr UINT_PTR kRefreshTimer = 1;
+constexpr UINT_PTR kChannelTimer = 2;
+constexpr UINT kRefreshMs = 500;
+constexpr UINT kChannelMs = 100;
+constexpr DWORD kLinkUpPauseMs = 100;
+constexpr const char* kScanning = "Scanning...";
+constexpr const char* kEncryptionHint = "Enable Encryption to join this BSS/IBSS";
+
+std::string Text(const char* key) {
+    return g_languageTable.Lookup("Status Tab", key);
 }
 
-CStatusTab::CStatusTab() : CTabPage(res::IDD_STATUS_TAB) {}
+}  // namespace
+
+CStatusTab::CStatusTab() : CTabPage(res::IDD_STATUS_TAB) {
+    for (CLevelMeterCtrl* meter : {&m_signalMeter, &m_linkQualityMeter}) {
+        meter->m_nFirstStop = 8;
+        meter->m_nSecondStop = 80;
+        meter->m_clrStart = RGB(255, 0, 0);
+        meter->m_clrMiddle = RGB(255, 255, 0);
+        meter->m_clrEnd = RGB(50, 217, 3);
+        meter->m_clrBackground = GetSysColor(COLOR_BTNFACE);
+        meter->m_clrText = RGB(0, 0, 0);
+        meter->m_nLower = 0;
+        meter->m_nUpper = 100;
+        meter->m_bShowPercent = false;
+        meter->m_bShowAdHoc = false;
+    }
+}
 
 void CStatusTab::DoDataExchange(CDataExchange* pDX) {
     CTabPage::DoDataExchange(pDX);
-    DDX_Control(pDX, res::status_tab::IDC_LOGO, m_logo);
+    DDX_Control(pDX, IDC_LOGO, m_logo);
+    DDX_Control(pDX, IDC_SIGNAL_METER, m_signalMeter);
+    DDX_Control(pDX, IDC_LINK_QUALITY_METER, m_linkQualityMeter);
+}
+
+BOOL CStatusTab::OnInitDialog() {
+    CDialog::OnInitDialog();
+    if (CWnd* logo = GetDlgItem(IDC_LOGO)) {
+        CRect rect;
+        logo->GetWindowRect(rect);
+        ScreenToClient(rect);
+        logo->SetWindowPos(nullptr, (g_tabWidth - rect.Width()) / 2, rect.top, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER);
+    }
+    StartPageTimer(kRefreshTimer, kRefreshMs);
+    StartPageTimer(kChannelTimer, kChannelMs);
+    m_bScanningText = true;
+    UpdateData(FALSE);
+
+    CWnd* value = GetDlgItem(IDC_CONNECTED_TO);
+    value->GetWindowRect(m_rcValueOneLine);
+    ScreenToClient(m_rcValueOneLine);
+    m_rcValueTwoLines = m_rcValueOneLine;
+    m_rcValueTwoLines.top -= 8;
+    m_rcValueTwoLines.bottom += 2;
+    value->MoveWindow(std::strlen(g_linkStatus.ssid) > 10 ? m_rcValueTwoLines : m_rcValueOneLine);
+
+    LoadTexts();
+    RefreshStatus();
+    ShowChannel();
+    Invalidate(FALSE);
+    ShowPage();
+    return TRUE;
+}
+
+void CStatusTab::OnTimer(UINT_PTR id) {
+    if (id == kRefreshTimer)
+        RefreshStatus();
+    else if (id == kChannelTimer)
+        ShowChannel();
+    CTabPage::OnTimer(id);
+}
+
+void CStatusTab::OnPageShownAgain() {
+    RefreshStatus();
+    ShowChannel();
+}
+
+void CStatusTab::LoadTexts() {
+    for (auto [id, key] :
+         {std::pair{IDC_CONNECTED_TO_LABEL, "Connected To:"},
+          std::pair{IDC_NETWORK_MODE_LABEL, "Network Mode:"},
+          std::pair{IDC_CHANNEL_LABEL, "Channel:"}, std::pair{IDC_TX_RATE_LABEL, "Transmit Rate:"},
+          std::pair{IDC_ENCRYPTION_LABEL, "Encryption:"},
+          std::pair{IDC_DATA_TX_LABEL, "Data Transmitted:"},
+          std::pair{IDC_DATA_RX_LABEL, "Data Received:"},
+          std::pair{IDC_SIGNAL_LABEL, "Signal Strength:"},
+          std::pair{IDC_LINK_QUALITY_LABEL, "Link Quality:"}})
+        SetDlgItemText(id, Text(key).c_str());
+}
+
+void CStatusTab::RefreshStatus() {
+    m_signalMeter.m_clrBackground = m_linkQualityMeter.m_clrBackground = GetSysColor(COLOR_BTNFACE);
+    if (g_adapterReady != 1)
+        return;
+
+    const LinkStatus& link = g_linkStatus;
+    switch (link.linkState) {
+        case 0:
+            SetDlgItemText(IDC_CONNECTED_TO,
+                           Text(m_bScanningText ? kScanning : kEncryptionHint).c_str());
+            m_bAwaitingLink = true;
+            break;
+        case 1:
+            ShowConnectedTo();
+            m_bScanningText = true;
+            if (m_bAwaitingLink)
+                LinkUp(true);
+            break;
+        case 2:
+            ShowConnectedTo();
+            m_bAwaitingLink = true;
+            m_bScanningText = true;
+            LinkUp(false);
+            break;
+        case 3:
+            // Status 2 or 4: the network wants encryption that is not set up.
+            m_bScanningText = g_adapter.IsAuthenticationOk() != 0;
+            SetDlgItemText(IDC_CONNECTED_TO,
+                           Text(m_bScanningText ? kScanning : kEncryptionHint).c_str());
+            m_bAwaitingLink = true;
+            break;
+        default:
+            m_bAwaitingLink = true;
+            break;
+    }
+    if (const std::optional<MeterDisplay> meters = MetersForLinkState(link.linkState)) {
+        ShowMeters(meters->percent, meters->adHoc, meters->linkPositions ? link.signalStrength : 0,
+                   meters->linkPositions ? link.linkQuality : 0);
+    }
+
+    SetDlgItemText(IDC_NETWORK_MODE, Text(NetworkModeKey(link.networkMode)).c_str());
+    SetDlgItemText(IDC_TX_RATE, Text(TxRateKey(link.txRateIndex)).c_str());
+    if (const char* encryption = EncryptionKey(link.privacyMode, link.keyLength))
+        SetDlgItemText(IDC_ENCRYPTION, Text(encryption).c_str());
+    SetDlgItemText(IDC_DATA_TX,
+                   std::to_string(static_cast<std::int32_t>(g_statistics.txPackets)).c_str());
+    SetDlgItemText(IDC_DATA_RX,
+                   std::to_string(static_cast<std::int32_t>(g_statistics.rxPackets)).c_str());
+}
+
+// While the adapter scans, the main dialog keeps `channel` current, so the value hops.
+void CStatusTab::ShowChannel() {
+    const LinkStatus& link = g_linkStatus;
+    const bool linked = link.linkState != 0 && link.linkState != 3;
+    SetDlgItemText(IDC_CHANNEL,
+                   std::to_string(linked ? link.connectChannel : link.channel).c_str());
+}
+
+void CStatusTab::ShowConnectedTo() {
+    const ConnectedToText value = FormatConnectedTo(g_linkStatus.ssid, g_linkStatus.bssid);
+    CWnd* control = GetDlgItem(IDC_CONNECTED_TO);
+    control->MoveWindow(value.twoLines ? m_rcValueTwoLines : m_rcValueOneLine);
+    control->SetWindowText(value.text);
+}
+
+// The channel of a new link is noted once: the adapter reports it, and both profile records
+// take it. A link in an infrastructure network settles first.
+void CStatusTab::LinkUp(bool firstInfrastructureRefresh) {
+    if (firstInfrastructureRefresh) {
+        m_bAwaitingLink = false;
+        Sleep(kLinkUpPauseMs);
+    }
+    g_adapter.RefreshChannel(&g_linkStatus);
+    g_linkStatus.connectChannel = g_linkStatus.channel;
+    g_workingSettings.channel = g_linkStatus.channel;
+    g_savedSettings.channel = g_linkStatus.channel;
+}
+
+void CStatusTab::ShowMeters(bool percent, bool adHoc, int signal, int quality) {
+    for (auto [meter, position] :
+         {std::pair{&m_signalMeter, signal}, std::pair{&m_linkQualityMeter, quality}}) {
+        if (meter->m_bShowPercent != percent || meter->m_bShowAdHoc != adHoc) {
+            meter->m_bShowPercent = percent;
+            meter->m_bShowAdHoc = adHoc;
+            meter->Invalidate(FALSE);
+        }
+        meter->SetPos(position);
+    }
 }
 
 void CStatusTab::UpdateTrayIcon(int signalStrength) {
@@ -35,4 +216,57 @@ void CStatusTab::UpdateTrayIcon(int signalStrength) {
         }
     }
     g_pMainDlg->m_trayIcon.SetIconAndTip(icon, tip);
+}
+
+// ---- the tables ---------------------------------------------------------------------------------
+
+std::optional<MeterDisplay> MetersForLinkState(int linkState) {
+    switch (linkState) {
+        case 0:
+        case 3:
+            return MeterDisplay{false, false, false};
+        case 1:
+            return MeterDisplay{true, false, true};
+        case 2:
+            return MeterDisplay{false, true, false};
+        default:
+            return std::nullopt;
+    }
+}
+
+const char* NetworkModeKey(int networkMode) {
+    return networkMode == 0 ? "802.11 Ad-Hoc" : "Infrastructure";
+}
+
+const char* TxRateKey(int txRateIndex) {
+    switch (txRateIndex) {
+        case 0:
+            return "1 Mbps";
+        case 1:
+            return "2 Mbps";
+        case 2:
+            return "5.5 Mbps";
+        default:
+            return "11 Mbps";
+    }
+}
+
+const char* EncryptionKey(int privacyMode, int keyLength) {
+    if (privacyMode == 0)
+        return "Disable";
+    if (privacyMode == 2 || privacyMode == 3)
+        return "WPA";
+    if (keyLength == 64)
+        return "64-bit WEP";
+    if (keyLength == 128)
+        return "128-bit WEP";
+    return nullptr;
+}
+
+ConnectedToText FormatConnectedTo(const char* ssid, const std::uint8_t (&bssid)[6]) {
+    char address[3 * 6] = {};
+    std::snprintf(address, sizeof address, "%02X-%02X-%02X-%02X-%02X-%02X", bssid[0], bssid[1],
+                  bssid[2], bssid[3], bssid[4], bssid[5]);
+    const bool twoLines = std::strlen(ssid) > 10;
+    return {std::string(ssid) + (twoLines ? " : \n" : " : ") + address, twoLines};
 }

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
+#include "controls/level_meter_ctrl.h"
 #include "controls/logo_static.h"
 #include "pages/tab_page.h"
 
 class CStatusTab : public CTabPage {
 public:
     CStatusTab();
+
+    BOOL OnInitDialog() override;
 
     // Chooses the tray icon and tooltip from the link; called on every poll, with or
     // without the page's window.
@@ -16,10 +21,51 @@ public:
     // True until a refresh finds the link up; Apply and Connect set it again, so the
     // channel is noted anew when the next link comes up.
     bool m_bAwaitingLink = true;
+    // Which message link state 0 shows: "Scanning..." (true) or the encryption hint that a
+    // refused link left behind (false).
+    bool m_bScanningText = true;
     CLogoStatic m_logo;
+    CLevelMeterCtrl m_signalMeter;
+    CLevelMeterCtrl m_linkQualityMeter;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    void OnTimer(UINT_PTR id) override;
+    void OnPageShownAgain() override;
+
+private:
+    void LoadTexts();
+    void RefreshStatus();
+    void ShowChannel();
+    void ShowConnectedTo();
+    void LinkUp(bool pause);
+    void ShowMeters(bool percent, bool adHoc, int signal, int quality);
+
+    CRect m_rcValueOneLine;
+    CRect m_rcValueTwoLines;
 };
 
 extern CStatusTab g_statusTab;
+
+// ---- the page's tables, for tests ------------------------------------------------------------
+
+// How the meters show a link state; nothing for states that leave them as they are.
+struct MeterDisplay {
+    bool percent;
+    bool adHoc;
+    bool linkPositions;  // signal strength and link quality; otherwise position 0
+};
+std::optional<MeterDisplay> MetersForLinkState(int linkState);
+
+// Language keys (section "Status Tab") of the values.
+const char* NetworkModeKey(int networkMode);
+const char* TxRateKey(int txRateIndex);
+// Nothing when the field keeps what it shows (a WEP key length other than 64 or 128).
+const char* EncryptionKey(int privacyMode, int keyLength);
+
+// "SSID : BSSID", on two lines when the SSID is longer than 10 characters.
+struct ConnectedToText {
+    std::string text;
+    bool twoLines;
+};
+ConnectedToText FormatConnectedTo(const char* ssid, const std::uint8_t (&bssid)[6]);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -157,6 +158,36 @@ private:
     bool afterDoubleClick_ = false;
 };
 
+// A group box as the desktop's dialogs draw it: the frame's top line half a text height
+// below the control's top, the title on that line over the dialog colour. (The desktop
+// style puts the title above the frame, which pushes the frame down into the controls.)
+class GroupBoxWidget : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QFontMetrics metrics(font());
+        const QPalette& colours = palette();
+        const QRect frame = rect().adjusted(0, metrics.height() / 2, -1, -1);
+        // Etched: a highlight line inside and below a shadow line.
+        painter.setPen(colours.color(QPalette::Light));
+        painter.drawRect(frame.adjusted(1, 1, 0, 0));
+        painter.setPen(colours.color(QPalette::Dark));
+        painter.drawRect(frame.adjusted(0, 0, -1, -1));
+        if (title().isEmpty()) {
+            return;
+        }
+        const int indent = metrics.averageCharWidth() + 2;
+        const QRect text(indent, 0, metrics.horizontalAdvance(title()) + 4, metrics.height());
+        painter.fillRect(text, colours.color(QPalette::Window));
+        painter.setPen(colours.color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                     QPalette::WindowText));
+        painter.drawText(text, Qt::AlignCenter | Qt::TextSingleLine, title());
+    }
+};
+
 // Tab captions padded like the native ones, so every tab of a template fits its frame
 // rather than scrolling (the desktop style pads them about twice as wide).
 class CompactTabStyle : public QProxyStyle {
@@ -240,7 +271,7 @@ QWidget* MakeWidget(const ControlTemplate& tpl, QWidget* parent) {
             return radio;
         }
         case ControlKind::GroupBox: {
-            auto* group = new QGroupBox(text, parent);
+            auto* group = new GroupBoxWidget(text, parent);
             group->setAttribute(Qt::WA_TransparentForMouseEvents);
             return group;
         }

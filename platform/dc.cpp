@@ -115,17 +115,31 @@ QString MapFaceName(const std::string& face) {
     return name.isEmpty() ? QStringLiteral("Liberation Sans") : ToQ(face);
 }
 
+QFont FontFromParameters(const FontData& data);
+
 QFont TemplateFont(const DialogTemplate& tpl) {
     QFont font(MapFaceName(std::string(tpl.fontName)));
     font.setPointSize(tpl.fontPointSize > 0 ? tpl.fontPointSize : 8);
     return font;
 }
 
+QFont DialogFont() {
+    return TemplateFont(DialogTemplate{});
+}
+
 QFont FontOf(const CFont& font) {
-    const FontData& data = FontData::Of(font);
+    FontData& data = FontData::Of(font);
     if (data.font) {
         return *data.font;
     }
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+        data.font = FontFromParameters(data);  // resolved once the desktop is known
+        return *data.font;
+    }
+    return FontFromParameters(data);
+}
+
+QFont FontFromParameters(const FontData& data) {
     QFont qfont(MapFaceName(data.face));
     if (data.pointTenths > 0) {
         qfont.setPointSizeF(data.pointTenths / 10.0);

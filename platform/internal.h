@@ -120,6 +120,7 @@ std::string WidgetText(const WindowState* state);
 // Fonts and drawing (dc.cpp).
 QString MapFaceName(const std::string& face);
 QFont TemplateFont(const DialogTemplate& tpl);
+QFont DialogFont();  // the templates' own font, also for message boxes and menus
 QFont FontOf(const CFont& font);
 void SetFontOf(CFont& font, const QFont& qfont);
 QColor ToQColor(COLORREF color);

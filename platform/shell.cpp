@@ -183,6 +183,7 @@ int ShowMessageBox(QWidget* owner, const char* text, const char* caption, UINT t
         return first;
     }
     QMessageBox box(owner);
+    box.setFont(DialogFont());
     box.setWindowTitle(ToQ(caption == nullptr ? "Error" : caption));
     box.setText(ToQ(text));
     switch (type & 0xF0) {
@@ -384,6 +385,7 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT /*unus
         chosen = platform::detail::MenuSeam::Choose(ownerHandle, POINT{x, y}, d_->items);
     } else if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
         QMenu menu;
+        menu.setFont(platform::detail::DialogFont());
         for (const auto& [command, text] : d_->items) {
             menu.addAction(ToQ(text))->setData(command);
         }

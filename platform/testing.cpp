@@ -1,11 +1,13 @@
 #include "platform/testing.h"
 
+#include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 
 #include "platform/dc.h"
 #include "platform/dialog.h"
@@ -163,6 +165,19 @@ void EnsureApplication() {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    // Windows are found by title, and tests running side by side use the same titles: each
+    // test program gets a runtime directory of its own.
+    if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+        static std::string runtime =
+            (std::filesystem::temp_directory_path() / "corvane-tests-XXXXXX").string();
+        if (::mkdtemp(runtime.data()) != nullptr) {
+            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            std::atexit([] {
+                std::error_code ignored;
+                std::filesystem::remove_all(runtime, ignored);
+            });
+        }
+    }
     static int argc = 1;
     static char name[] = "corvane-tests";
     static char* argv[] = {name, nullptr};

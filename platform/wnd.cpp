@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -120,6 +121,15 @@ protected:
                 }
             }
             return WindowState::RunPaint(state, static_cast<QPaintEvent*>(event));
+        }
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+            // A dialog hears when it comes into view or goes out of it, also because its
+            // parent was shown or hidden.
+            WindowState* state = StateOf(watched);
+            if (state != nullptr && !state->isControl()) {
+                WindowState::Send(state, WM_SHOWWINDOW, event->type() == QEvent::Show, 0);
+            }
+            return false;
         }
         if (event->type() == QEvent::KeyPress) {
             WindowState* state = StateOf(watched);
@@ -357,6 +367,9 @@ bool WindowState::RunPaint(WindowState* state, QPaintEvent* event) {
     if (object == nullptr) {
         return false;
     }
+    if (CClientDC dc(object); object->OnEraseBkgnd(&dc) != FALSE) {
+        state->widget->setAttribute(Qt::WA_OpaquePaintEvent);
+    }
     WndData& data = WndData::Of(*object);
     const bool outer = data.baseHandlerRan;
     data.baseHandlerRan = false;
@@ -425,7 +438,20 @@ using platform::detail::WindowState;
 using platform::detail::WndData;
 
 int GetSystemMetrics(int index) {
-    return index == SM_CXICON || index == SM_CYICON ? 32 : 0;
+    const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr
+                                ? QGuiApplication::primaryScreen()
+                                : nullptr;
+    switch (index) {
+        case SM_CXSCREEN:
+            return screen != nullptr ? screen->geometry().width() : 1024;
+        case SM_CYSCREEN:
+            return screen != nullptr ? screen->geometry().height() : 768;
+        case SM_CXICON:
+        case SM_CYICON:
+            return 32;
+        default:
+            return 0;
+    }
 }
 
 BOOL IsWindow(HWND hwnd) {
@@ -937,6 +963,10 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/) 
 }
 
 void CWnd::OnTimer(UINT_PTR /*id*/) {}
+
+BOOL CWnd::OnEraseBkgnd(CDC* /*dc*/) {
+    return FALSE;
+}
 
 void CWnd::OnPaint() {
     d_->baseHandlerRan = true;

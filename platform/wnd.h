@@ -91,6 +91,8 @@ constexpr int OPAQUE = 2;
 
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_ERASEBKGND = 0x0014;
+constexpr UINT WM_SHOWWINDOW = 0x0018;  // wParam TRUE: the window can now be seen; FALSE: not
 constexpr UINT WM_QUERYDRAGICON = 0x0037;
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_COMMAND = 0x0111;
@@ -161,11 +163,14 @@ constexpr UINT MB_ICONEXCLAMATION = 0x30;
 constexpr UINT MB_ICONINFORMATION = 0x40;
 
 // GetSystemMetrics.
+constexpr int SM_CXSCREEN = 0;  // the primary screen; 1024 x 768 before the desktop is known
+constexpr int SM_CYSCREEN = 1;
 constexpr int SM_CXICON = 11;
 constexpr int SM_CYICON = 12;
 int GetSystemMetrics(int index);
 
 class CDataExchange;
+class CDC;
 class CFont;
 
 namespace platform::detail {
@@ -277,6 +282,10 @@ protected:
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 
     virtual void OnTimer(UINT_PTR id);
+    // Asked before each paint. FALSE (the base): the parent's background is laid under the
+    // window first; TRUE: the window paints every pixel itself and nothing is laid under it
+    // (from the next paint on).
+    virtual BOOL OnEraseBkgnd(CDC* dc);
     // Paints the window. The base lets the window (or control) draw itself; an override
     // draws everything through a CPaintDC and the control's own drawing is skipped.
     virtual void OnPaint();

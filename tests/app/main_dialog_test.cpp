@@ -36,8 +36,8 @@ TEST_F(Startup, WithAnAdapterTheIconAppearsAndTheSettingsAreApplied) {
     EXPECT_EQ(g_currentPage, &g_statusTab);
     EXPECT_FALSE(dialog->GetDlgItem(res::main_dlg::IDC_APPLY)->IsWindowEnabled());
     EXPECT_EQ(TimerInterval(*dialog, 1), 500u);
-    EXPECT_EQ(TimerInterval(*dialog, 2), 100u);
-    EXPECT_EQ(TimerInterval(*dialog, 3), 5000u) << "it runs, and does nothing while ready";
+    EXPECT_FALSE(TimerInterval(*dialog, 2)) << "the channel is read only while shown";
+    EXPECT_FALSE(TimerInterval(*dialog, 3)) << "no retries once the adapter runs";
     EXPECT_EQ(Journal().back(), "API_SetSSID(\"ANY\")");
     EXPECT_TRUE(test::Exists("OEM.tmp"));
     EXPECT_TRUE(test::Exists("MultiLanguage.tmp"));

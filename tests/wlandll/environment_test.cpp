@@ -30,7 +30,7 @@ protected:
 
     // The library looks at the file again inside a call once a check is due.
     static void LetReloadHappen() {
-        Advance(300);
+        Advance(1100);
         API_GetChannel();
     }
 

@@ -23,9 +23,9 @@ namespace {
 
 using namespace wlansim;
 
-// A person editing the file sees the change within a poll or two; a busy caller does not
-// turn every call into a stat().
-constexpr int64_t kConfigCheckIntervalMs = 250;
+// A person editing the file sees the change within a second; a program that calls many
+// times a second does not turn its calls into a stat() three times a second.
+constexpr int64_t kConfigCheckIntervalMs = 1000;
 constexpr std::streamsize kMaxConfigBytes = 4 << 20;
 
 class Clock {

@@ -1,0 +1,171 @@
+#include "controls/histogram_ctrl.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <new>
+
+namespace {
+
+// Kilobits of a sample for the text lines; values beyond an int are held at its ends.
+int Kilo(double value) {
+    return static_cast<int>(std::clamp(value * 0.001, double(INT_MIN), double(INT_MAX)));
+}
+
+std::string Format(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, Kilo(value));
+    return text;
+}
+
+}  // namespace
+
+CHistogramCtrl::CHistogramCtrl()
+    : m_clrLabelBack(GetSysColor(COLOR_BTNFACE)),
+      m_nSampleCount(std::max(GetSystemMetrics(SM_CXSCREEN), 1)) {
+    m_pSamples.reset(new (std::nothrow) double[static_cast<size_t>(m_nSampleCount)]());
+    m_bReady = m_pSamples != nullptr;
+}
+
+CHistogramCtrl::~CHistogramCtrl() = default;
+
+bool CHistogramCtrl::AddSample(double value) {
+    if (!m_bReady)
+        return false;
+    ++m_nNewest;
+    if (value > m_dPeak)
+        m_dPeak = value;
+    m_dLast = value;
+    if (m_nNewest >= m_nSampleCount)
+        m_nNewest = 0;
+    m_pSamples[m_nNewest] = value;
+    RedrawNow();
+    return true;
+}
+
+bool CHistogramCtrl::SetLabelWidth(int pixels) {
+    if (!m_bReady)
+        return false;
+    m_nLabelWidth = pixels;
+    RedrawNow();
+    return true;
+}
+
+bool CHistogramCtrl::SetLineCount(int count) {
+    if (!m_bReady)
+        return false;
+    m_nLineCount = count;
+    RedrawNow();
+    return true;
+}
+
+bool CHistogramCtrl::SetMaximum(double maximum) {
+    if (!m_bReady)
+        return false;
+    m_dMaximum = maximum;
+    RedrawNow();
+    return true;
+}
+
+void CHistogramCtrl::CreateSmallFont() {
+    if (m_pSmallFont != nullptr)
+        return;
+    m_pSmallFont = std::make_unique<CFont>();
+    m_pSmallFont->CreateFont(10, 5, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS,
+                             "Tahoma");
+}
+
+void CHistogramCtrl::RedrawNow() {
+    if (GetSafeHwnd())
+        RedrawWindow();
+}
+
+void CHistogramCtrl::OnPaint() {
+    if (!m_bReady) {
+        CStatic::OnPaint();
+        return;
+    }
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(client);
+    const int W = client.Width(), H = client.Height();
+
+    const CRect R(0, 0, W - m_nLabelWidth, H);
+    const CRect P(R.left - m_nMarginLeft, R.top + m_nMarginTop, R.right - m_nMarginRight,
+                  R.bottom - m_nMarginBottom);
+    dc.FillSolidRect(P, m_clrPlotBack);
+    dc.FillSolidRect(CRect(W - m_nLabelWidth, 0, W, H), m_clrLabelBack);
+
+    // Without two grid lines (or room for them) there is no scale to draw on.
+    const int s = m_nLineCount >= 2 ? P.Height() / (m_nLineCount - 1) : 0;
+    if (s <= 0)
+        return;
+
+    dc.SelectObject(GetFont());
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(m_clrLabelText);
+    for (int i = 0; i < std::min(m_nLineCount, 10); ++i) {
+        CRect label(W - m_nLabelWidth, i * s, W, (i + 1) * s);
+        dc.DrawText(m_strLabels[i], label, DT_LEFT | DT_TOP | DT_WORDBREAK);
+    }
+    if (m_dMaximum == 0)
+        return;
+
+    const int q = H - H % s - 2;
+    CRect column(P.right - 2, 0, P.right, 0);
+    int index = m_nNewest;
+    for (;;) {
+        if (m_pSamples[index] > m_dMaximum)
+            m_pSamples[index] = m_dMaximum;
+        const int h = HistogramColumnHeight(m_pSamples[index], q);
+        dc.FillSolidRect(CRect(column.left, P.bottom - h, column.right, P.bottom), m_clrBar);
+        index = index == 0 ? m_nSampleCount - 1 : index - 1;
+        column.OffsetRect(-2, 0);
+        if (column.left < R.left - 3)
+            break;
+        if (column.left == R.left - 3)
+            column.OffsetRect(1, 0);
+    }
+
+    CPen grid(PS_SOLID, 1, m_clrGrid);
+    CPen* oldPen = dc.SelectObject(&grid);
+    for (int i = 0; i < m_nLineCount; ++i) {
+        dc.MoveTo(P.left, P.bottom - i * s);
+        dc.LineTo(P.right, P.bottom - i * s);
+    }
+    dc.SelectObject(oldPen);
+
+    dc.SetBkMode(OPAQUE);
+    dc.SetBkColor(m_clrPlotBack);
+    dc.SetTextColor(m_clrInfoText);
+    if (m_pSmallFont != nullptr)
+        dc.SelectObject(m_pSmallFont.get());
+    const int r = P.Height() % s;
+    CRect line(P.left, P.top + r, P.right, P.top + 2 * r + s);
+    // The misspelling is the product's own: translations and screenshots match it.
+    m_strCurrent = Format(" Currnent = %d Kbps/sec", m_dLast);
+    m_strPeak = Format(" Max. = %d Kbps/sec", m_dPeak);
+    dc.DrawText(m_strPeak, line, DT_LEFT | DT_TOP | DT_WORDBREAK);
+    line.OffsetRect(0, s);
+    dc.DrawText(m_strCurrent, line, DT_LEFT | DT_TOP | DT_WORDBREAK);
+}
+
+int HistogramColumnHeight(double v, int q) {
+    // Each decade fills a fifth of the scale: the integer part is the band's floor, the
+    // rest grows within the band.
+    double h;
+    if (v >= 10'000'000)
+        h = 4 * q / 5 + q * v * 2e-9;
+    else if (v >= 1'000'000)
+        h = 3 * q / 5 + q * v * 2e-8;
+    else if (v >= 100'000)
+        h = 2 * q / 5 + q * v * 2e-7;
+    else if (v >= 10'000)
+        h = q / 5 + q * v * 2e-6;
+    else
+        h = q * v * 2e-5;
+    if (!(h > 0))  // nothing to draw, also for samples below zero or not a number
+        return 0;
+    return static_cast<int>(std::min(h, double(q)));
+}

@@ -1,0 +1,114 @@
+#include "controls/level_meter_ctrl.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "controls/mem_dc.h"
+
+namespace {
+
+// One gradient segment from colour a to colour b over [s, e): one strip per step of the
+// largest channel difference. A partial segment (the bar ends at `length` inside it) draws
+// the strip that crosses the length whole and the background after it; returns true when
+// the bar ended here.
+bool DrawSegment(CDC& dc, COLORREF a, COLORREF b, int s, int e, int height, bool partial,
+                 int length, int width, COLORREF background) {
+    const int dR = GetRValue(b) - GetRValue(a);
+    const int dG = GetGValue(b) - GetGValue(a);
+    const int dB = GetBValue(b) - GetBValue(a);
+    // Equal colours make one strip, a solid fill.
+    const int n = std::max({std::abs(dR), std::abs(dG), std::abs(dB), 1});
+    const float w = static_cast<float>(e - s) / static_cast<float>(n);
+    const float stepR = static_cast<float>(dR) / static_cast<float>(n);
+    const float stepG = static_cast<float>(dG) / static_cast<float>(n);
+    const float stepB = static_cast<float>(dB) / static_cast<float>(n);
+    int right = s;
+    for (int i = 0; i < n; ++i) {
+        const int left = s + static_cast<int>(static_cast<float>(i) * w);
+        right = s + static_cast<int>(static_cast<float>(i + 1) * w);
+        const auto channel = [i](float step, BYTE from) {
+            return static_cast<BYTE>(static_cast<int>(static_cast<float>(i) * step + from) & 0xFF);
+        };
+        CBrush brush(RGB(channel(stepR, GetRValue(a)), channel(stepG, GetGValue(a)),
+                         channel(stepB, GetBValue(a))));
+        const CRect strip(left, 0, right, height + 1);
+        dc.FillRect(strip, &brush);
+        if (partial && right > length)
+            break;
+        if (!partial && right > e)
+            return false;
+    }
+    if (!partial)
+        return false;
+    // Rounding may leave the last strip short of the length: the background starts there.
+    dc.FillSolidRect(right, 0, width - right, height, background);
+    return true;
+}
+
+}  // namespace
+
+CLevelMeterCtrl::CLevelMeterCtrl() : m_clrBackground(GetSysColor(COLOR_BTNFACE)) {}
+
+int CLevelMeterCtrl::SetPos(int pos) {
+    m_nPos = pos;
+    return CProgressCtrl::SetPos(pos);
+}
+
+void CLevelMeterCtrl::OnPaint() {
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(client);
+    if (m_nPos < m_nLower || m_nPos > m_nUpper) {
+        dc.FillSolidRect(client, GetSysColor(COLOR_BTNFACE));
+        return;
+    }
+    // The templates have no vertical bars: the length is always along the width. An upper
+    // end of 0 has no length to share out.
+    const double length =
+        m_nUpper != 0 ? static_cast<double>(m_nPos) / m_nUpper * client.Width() : 0.0;
+    if (!(length > 0))
+        dc.FillSolidRect(client, GetSysColor(COLOR_BTNFACE));
+    else
+        DrawBar(&dc, client, static_cast<int>(std::min(length, double(client.Width()))));
+
+    dc.SetTextColor(m_clrText);
+    dc.SetBkMode(TRANSPARENT);
+    for (const std::string& text : LevelMeterTexts(IsWindowEnabled(), m_bShowPercent, m_bShowAdHoc,
+                                                   m_nPos, m_nLower, m_nUpper))
+        dc.DrawText(text, client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+void CLevelMeterCtrl::DrawBar(CDC* dc, const CRect& client, int length) {
+    CMemDC mem(dc);
+    const int width = client.Width(), height = client.Height();
+    const int x1 = m_nFirstStop * width / 100;
+    const int x2 = m_nSecondStop * width / 100;
+
+    if (DrawSegment(mem, m_clrStart, m_clrMiddle, 0, x1, height, length < x1, length, width,
+                    m_clrBackground))
+        return;
+    if (DrawSegment(mem, m_clrMiddle, m_clrEnd, x1, x2, height, length < x2, length, width,
+                    m_clrBackground))
+        return;
+    mem.FillSolidRect(x2 - 1, 0, length - (x2 - 1), height, m_clrEnd);
+    mem.FillSolidRect(length, 0, width - length, height, m_clrBackground);
+}
+
+std::vector<std::string> LevelMeterTexts(bool enabled, bool showPercent, bool showAdHoc, int pos,
+                                         int lower, int upper) {
+    if (!enabled)
+        return {"N/A"};
+    std::vector<std::string> texts;
+    if (showPercent) {
+        // An empty range has no share to show: it counts as 0 percent, like its empty bar.
+        const double percent =
+            upper != lower ? (double(pos) - lower) * 100.0 / (double(upper) - lower) : 0.0;
+        char text[32];
+        std::snprintf(text, sizeof text, "%3.0f %%", percent);
+        texts.emplace_back(text);
+    }
+    if (showAdHoc)
+        texts.emplace_back("Ad-Hoc");
+    return texts;
+}

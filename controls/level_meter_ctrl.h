@@ -1,0 +1,41 @@
+#pragma once
+
+// A progress bar drawn as a bar whose colour runs through three colours (start, middle at
+// the first stop, end from the second stop on) with a centred text: the position as a
+// percentage, "Ad-Hoc", or "N/A" while the control is disabled. Users set the members
+// directly and invalidate; SetPos repaints.
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/dc.h"
+
+class CLevelMeterCtrl : public CProgressCtrl {
+public:
+    CLevelMeterCtrl();
+
+    int SetPos(int pos);
+
+    int m_nLower = 0;
+    int m_nUpper = 100;
+    int m_nPos = 0;
+    int m_nFirstStop = 0;   // percent of the client width
+    int m_nSecondStop = 0;  // percent of the client width
+    COLORREF m_clrStart = RGB(255, 0, 0);
+    COLORREF m_clrEnd = RGB(0, 0, 255);
+    COLORREF m_clrBackground;
+    COLORREF m_clrText = RGB(255, 255, 255);
+    COLORREF m_clrMiddle = RGB(127, 0, 127);  // halfway between the default ends
+    bool m_bShowPercent = false;
+    bool m_bShowAdHoc = false;
+
+protected:
+    void OnPaint() override;
+    // The bar covers the whole client area; laying the page under it first would only flash.
+    BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
+    void DrawBar(CDC* dc, const CRect& client, int length);
+};
+
+// The texts drawn centred over the bar, in order (both when both flags are set).
+std::vector<std::string> LevelMeterTexts(bool enabled, bool showPercent, bool showAdHoc, int pos,
+                                         int lower, int upper);

@@ -1,0 +1,96 @@
+// Not a test: pictures of the main dialog on each page, with the simulated adapter
+// associated and traffic flowing, in the light palette and a dark one, and of the small
+// dialogs, for looking at with an image viewer:
+//
+//   build/default/tests/pages/page_shots --gtest_also_run_disabled_tests [dir]
+//
+// writes <dir>/<page>-light.png and -dark.png (dir: /tmp/corvane-shots).
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPalette>
+#include <QWidget>
+
+#include "monitor_page_fixture.h"
+#include "pages/country_selector_dlg.h"
+#include "pages/xp_config_dlg.h"
+#include "platform/testing_qt.h"
+
+namespace test {
+namespace {
+
+QString g_dir = "/tmp/corvane-shots";
+
+void Save(CWnd& window, const QString& name) {
+    QWidget* widget = platform::testing::WidgetOf(window);
+    widget->grab().toImage().save(g_dir + "/" + name + ".png");
+}
+
+QPalette DarkPalette() {
+    QPalette p;
+    const QColor window(53, 53, 56), base(35, 35, 38), text(230, 230, 230);
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Window, window);
+        p.setColor(group, QPalette::Button, window);
+        p.setColor(group, QPalette::Base, base);
+        p.setColor(group, QPalette::AlternateBase, window);
+        p.setColor(group, QPalette::WindowText, text);
+        p.setColor(group, QPalette::Text, text);
+        p.setColor(group, QPalette::ButtonText, text);
+        p.setColor(group, QPalette::Light, QColor(90, 90, 95));
+        p.setColor(group, QPalette::Midlight, QColor(70, 70, 74));
+        p.setColor(group, QPalette::Mid, QColor(45, 45, 48));
+        p.setColor(group, QPalette::Dark, QColor(25, 25, 27));
+        p.setColor(group, QPalette::Shadow, QColor(10, 10, 10));
+        p.setColor(group, QPalette::Highlight, QColor(42, 130, 218));
+    }
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(130, 130, 130));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(130, 130, 130));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(130, 130, 130));
+    p.setColor(QPalette::Disabled, QPalette::Window, window);
+    return p;
+}
+
+class PageShots : public MonitorPageTest {};
+
+TEST_F(PageShots, DISABLED_Write) {
+    QDir().mkpath(g_dir);
+    Open();
+    for (int i = 0; i < 8; ++i)
+        Settle();
+    const char* names[] = {"status",      "configuration", "profile",
+                           "site-survey", "statistics",    "about"};
+    const QPalette light = QApplication::palette();
+    for (auto [palette, suffix] : {std::pair{light, "-light"}, std::pair{DarkPalette(), "-dark"}}) {
+        QApplication::setPalette(palette);
+        platform::testing::ProcessEvents();
+        for (int page = 0; page < 6; ++page) {
+            dialog->SelectTab(page);
+            for (int tick = 0; tick < 3; ++tick) {
+                Settle();
+                platform::testing::FireTimer(*g_currentPage, 1);
+            }
+            Save(*dialog, QString(names[page]) + suffix);
+        }
+        for (auto* modal : {static_cast<CDialog*>(new CCountrySelectorDlg),
+                            static_cast<CDialog*>(new CXPConfigDlg)}) {
+            modals.QueueAction([&, modal](CWnd& shown) {
+                Save(shown, QString(dynamic_cast<CCountrySelectorDlg*>(modal) ? "country" : "xp") +
+                                suffix);
+            });
+            modal->DoModal();
+            delete modal;
+        }
+    }
+    QApplication::setPalette(light);
+}
+
+}  // namespace
+}  // namespace test
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (argc > 1)
+        test::g_dir = argv[1];
+    return RUN_ALL_TESTS();
+}

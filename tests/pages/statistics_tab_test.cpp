@@ -1,0 +1,95 @@
+// The Statistics page: what a poll's byte counts become, samples taken without the page's
+// window, and the packet texts on the page's timer.
+#include "pages/statistics_tab.h"
+#include "monitor_page_fixture.h"
+
+namespace test {
+namespace {
+
+using namespace res::stats_tab;
+using platform::testing::FireTimer;
+using platform::testing::GrabWindow;
+
+struct DeltaCase {
+    const char* name;
+    std::uint32_t bytes;
+    std::int32_t kilobits;
+    double sample;
+};
+void PrintTo(const DeltaCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ByteDelta : public ::testing::TestWithParam<DeltaCase> {};
+
+TEST_P(ByteDelta, GivesKilobitsAndASample) {
+    const TrafficSample s = TrafficSampleOf(GetParam().bytes);
+    EXPECT_EQ(s.kilobits, GetParam().kilobits);
+    EXPECT_EQ(s.sample, GetParam().sample);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Poll, ByteDelta,
+    ::testing::Values(DeltaCase{"Nothing", 0, 0, 0},
+                      DeltaCase{"OneMegabit", 125'000, 1000, 1'000'000},
+                      DeltaCase{"CappedAtSixMillion", 800'000, 6400, 6'000'000},
+                      DeltaCase{"RemainderOfTenMillion", 1'300'000, 10400, 400'000},
+                      // A counter that went backwards: the product wraps at 2^32.
+                      DeltaCase{"Wrapped", 0xFFFFFFFFu, 4'294'967, 4'967'288}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class StatisticsPage : public MonitorPageTest {};
+
+TEST_F(StatisticsPage, AddTrafficSampleFeedsTextsAndHistograms) {
+    g_statisticsTab.AddTrafficSample(125'000, 1'300'000);
+    EXPECT_EQ(g_statisticsTab.m_strTxKbits, "1000");
+    EXPECT_EQ(g_statisticsTab.m_strRxKbits, "10400");
+    EXPECT_EQ(g_statisticsTab.m_histTx.Sample(g_statisticsTab.m_histTx.Newest()), 1'000'000);
+    EXPECT_EQ(g_statisticsTab.m_histRx.Sample(g_statisticsTab.m_histRx.Newest()), 400'000);
+}
+
+TEST_F(StatisticsPage, SamplesTakenWhileAnotherPageShowsAppearWhenItOpens) {
+    Open();
+    for (int i = 0; i < 6; ++i) {
+        Settle();
+        ASSERT_EQ(g_currentPage, &g_statusTab);
+    }
+    const CHistogramCtrl& rx = g_statisticsTab.m_histRx;
+    ASSERT_GT(rx.Sample(rx.Newest()), 10'000) << "traffic flows on the link";
+
+    dialog->SelectTab(4);
+    const platform::testing::Image shot = GrabWindow(g_statisticsTab.m_histRx);
+    CRect client;
+    g_statisticsTab.m_histRx.GetClientRect(client);
+    const int x = client.Width() - 47 - 3, bottom = client.Height() - 3;
+    EXPECT_EQ(shot.At(x, bottom), RGB(0, 255, 0)) << "the newest receive column";
+    EXPECT_EQ(shot.At(x, 2), RGB(0, 0, 0)) << "and not a full one";
+    EXPECT_EQ(TextOf(g_statisticsTab, IDC_RX_KBITS), g_statisticsTab.m_strRxKbits);
+    EXPECT_EQ(TextOf(g_statisticsTab, IDC_PERFORMANCE_GROUP), "Transmit/Receive Performance");
+    EXPECT_EQ(TextOf(g_statisticsTab, IDC_TX_PACKETS_LABEL), "Packets:");
+}
+
+TEST_F(StatisticsPage, WithTheAdapterAbsentATickOnlyFollowsTheFaceColour) {
+    Open();
+    dialog->SelectTab(4);
+    g_statistics.txPackets = 10;
+    g_statistics.rxPackets = 0x80000000u;
+    ASSERT_TRUE(FireTimer(g_statisticsTab, 1));
+    EXPECT_EQ(TextOf(g_statisticsTab, IDC_TX_PACKETS), "10");
+    EXPECT_EQ(TextOf(g_statisticsTab, IDC_RX_PACKETS), "-2147483648");
+
+    g_adapterReady = 0;
+    g_statistics.txPackets = 20;
+    platform::testing::SystemColor face(COLOR_BTNFACE, RGB(45, 45, 48));
+    platform::testing::SystemColor shadow(COLOR_BTNSHADOW, RGB(90, 90, 96));
+    ASSERT_TRUE(FireTimer(g_statisticsTab, 1));
+    EXPECT_EQ(TextOf(g_statisticsTab, IDC_TX_PACKETS), "10");
+    for (CHistogramCtrl* histogram : {&g_statisticsTab.m_histTx, &g_statisticsTab.m_histRx}) {
+        EXPECT_EQ(histogram->m_clrLabelBack, RGB(45, 45, 48));
+        EXPECT_EQ(histogram->m_clrLabelText, RGB(90, 90, 96));
+    }
+    g_adapterReady = 1;
+}
+
+}  // namespace
+}  // namespace test

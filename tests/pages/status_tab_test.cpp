@@ -1,0 +1,291 @@
+// The Status page over the link states the simulated adapter goes through, and its tables.
+#include <cstdio>
+
+#include "monitor_page_fixture.h"
+#include "pages/status_tab.h"
+
+namespace test {
+namespace {
+
+using namespace res::status_tab;
+using platform::testing::FireTimer;
+
+class StatusPage : public MonitorPageTest {
+protected:
+    void Refresh() { ASSERT_TRUE(FireTimer(g_statusTab, 1)); }
+    void ShowChannel() { ASSERT_TRUE(FireTimer(g_statusTab, 2)); }
+    std::string Text(int id) { return TextOf(g_statusTab, id); }
+    CRect ValueRect() {
+        CRect rect;
+        g_statusTab.GetDlgItem(IDC_CONNECTED_TO)->GetWindowRect(rect);
+        g_statusTab.ScreenToClient(rect);
+        return rect;
+    }
+    CRect TemplateValueRect() {
+        CRect rect(79, 51, 79 + 144, 51 + 10);
+        g_statusTab.MapDialogRect(rect);
+        return rect;
+    }
+    void SetLink(int state, const char* ssid) {
+        g_linkStatus.linkState = state;
+        std::snprintf(g_linkStatus.ssid, sizeof g_linkStatus.ssid, "%s", ssid);
+    }
+};
+
+TEST_F(StatusPage, AnAssociationIsShownAndItsChannelReadOnce) {
+    Open();
+    Settle();
+    ASSERT_EQ(g_linkStatus.linkState, 1);
+    StartJournal();
+    sleeps.clear();
+    Refresh();
+    EXPECT_EQ(Count("API_GetChannel()"), 1) << "one re-read when the link comes up";
+    EXPECT_EQ(sleeps, std::vector<DWORD>{100});
+    EXPECT_EQ(g_linkStatus.connectChannel, 6);
+    EXPECT_EQ(g_workingSettings.channel, 6);
+    EXPECT_EQ(g_savedSettings.channel, 6);
+
+    EXPECT_EQ(Text(IDC_CONNECTED_TO), "HomeNet : 02-0A-2B-3C-4D-05");
+    EXPECT_EQ(Text(IDC_NETWORK_MODE), "Infrastructure");
+    EXPECT_EQ(Text(IDC_TX_RATE), "11 Mbps");
+    EXPECT_EQ(Text(IDC_ENCRYPTION), "Disable");
+    EXPECT_EQ(Text(IDC_DATA_TX), std::to_string(g_statistics.txPackets));
+    EXPECT_TRUE(g_statusTab.m_signalMeter.m_bShowPercent);
+    EXPECT_FALSE(g_statusTab.m_signalMeter.m_bShowAdHoc);
+    EXPECT_EQ(g_statusTab.m_signalMeter.m_nPos, g_linkStatus.signalStrength);
+    EXPECT_EQ(g_statusTab.m_linkQualityMeter.m_nPos, g_linkStatus.linkQuality);
+    EXPECT_GT(g_linkStatus.signalStrength, 60);
+    ShowChannel();
+    EXPECT_EQ(Text(IDC_CHANNEL), "6");
+
+    StartJournal();
+    Tick(1);
+    const int byThePoll = Count("API_GetChannel()");
+    Refresh();
+    Refresh();
+    EXPECT_EQ(Count("API_GetChannel()"), byThePoll) << "no re-read while the link stays";
+}
+
+TEST_F(StatusPage, AnAdHocCellShowsAdHocAndReadsTheChannelAtEveryRefresh) {
+    Open();
+    Join("Cell", [](ProfileRecord& r) { r.networkMode = kAdHoc; });
+    ASSERT_EQ(g_linkStatus.linkState, 2);
+    StartJournal();
+    sleeps.clear();
+    Refresh();
+    Refresh();
+    EXPECT_EQ(Count("API_GetChannel()"), 2);
+    EXPECT_TRUE(sleeps.empty()) << "no pause for an ad hoc cell";
+    EXPECT_EQ(Text(IDC_CONNECTED_TO), "Cell : 02-00-00-00-00-04");
+    EXPECT_EQ(Text(IDC_NETWORK_MODE), "802.11 Ad-Hoc");
+    for (CLevelMeterCtrl* meter : {&g_statusTab.m_signalMeter, &g_statusTab.m_linkQualityMeter}) {
+        EXPECT_TRUE(meter->m_bShowAdHoc);
+        EXPECT_FALSE(meter->m_bShowPercent);
+        EXPECT_EQ(meter->m_nPos, 0);
+    }
+    ShowChannel();
+    EXPECT_EQ(Text(IDC_CHANNEL), "9");
+}
+
+TEST_F(StatusPage, ARefusalForMissingEncryptionIsRememberedWhileScanning) {
+    Open();
+    struct Case {
+        const char* ssid;
+        int encryption;
+        const char* shown;
+    };
+    const char* hint = "Enable Encryption to join this BSS/IBSS";
+    for (const Case& c : {Case{"Office", kEncryptionOff, hint},     // needs WEP: status 2
+                          Case{"Secure", kEncryptionOff, hint},     // needs WPA-PSK: status 4
+                          Case{"HomeNet", kWep, "Scanning..."}}) {  // status 5
+        SCOPED_TRACE(c.ssid);
+        WlanSim_LoadConfigText(kPageEnvironment.c_str());
+        Join(c.ssid, [&](ProfileRecord& r) {
+            r.encryptionMode = c.encryption;
+            r.wepKeys64[0] = "0123456789";
+        });
+        ASSERT_EQ(g_linkStatus.linkState, 3);
+        Refresh();
+        EXPECT_EQ(Text(IDC_CONNECTED_TO), c.shown);
+        EXPECT_FALSE(g_statusTab.m_signalMeter.m_bShowPercent);
+        EXPECT_EQ(g_statusTab.m_signalMeter.m_nPos, 0);
+
+        // The network goes out of range: the adapter scans, the message stays.
+        WlanSim_LoadConfigText("[Adapter]\nPresent=1\n[Network-9]\nSSID=Far\nChannel=1\n");
+        Settle();
+        ASSERT_EQ(g_linkStatus.linkState, 0);
+        Refresh();
+        EXPECT_EQ(Text(IDC_CONNECTED_TO), c.shown);
+    }
+}
+
+TEST_F(StatusPage, ScanningFollowsALinkAgain) {
+    Open();
+    Join("Office", [](ProfileRecord& r) { r.encryptionMode = kEncryptionOff; });
+    Refresh();
+    ASSERT_EQ(Text(IDC_CONNECTED_TO), "Enable Encryption to join this BSS/IBSS");
+    SetLink(1, "HomeNet");
+    Refresh();
+    SetLink(0, "");
+    Refresh();
+    EXPECT_EQ(Text(IDC_CONNECTED_TO), "Scanning...");
+}
+
+TEST_F(StatusPage, WithTheAdapterUnpluggedNothingChanges) {
+    Open();
+    Settle();
+    Refresh();
+    WlanSim_SetPresent(0);
+    Tick(1);
+    ASSERT_EQ(g_adapterReady, 0);
+    EXPECT_FALSE(dialog->IsWindowVisible());
+
+    dialog->ShowWindow(SW_SHOW);  // only a test can: the value fields as the page had them
+    const int ids[] = {IDC_CONNECTED_TO, IDC_NETWORK_MODE, IDC_CHANNEL, IDC_TX_RATE,
+                       IDC_ENCRYPTION,   IDC_DATA_TX,      IDC_DATA_RX};
+    std::vector<std::string> before;
+    for (int id : ids)
+        before.push_back(Text(id));
+    const int position = g_statusTab.m_signalMeter.m_nPos;
+    SetLink(2, "Elsewhere");
+    g_linkStatus.networkMode = 0;
+    g_statistics.txPackets = 999;
+    Refresh();
+    for (size_t i = 0; i < std::size(ids); ++i)
+        EXPECT_EQ(Text(ids[i]), before[i]) << ids[i];
+    EXPECT_EQ(g_statusTab.m_signalMeter.m_nPos, position);
+}
+
+TEST_F(StatusPage, ALongSsidTakesTwoLinesGrowingUpAndDown) {
+    Open();
+    g_statusTab.m_bAwaitingLink = false;
+    const CRect oneLine = TemplateValueRect();
+    CRect twoLines = oneLine;
+    twoLines.top -= 8;
+    twoLines.bottom += 2;
+
+    SetLink(1, "TenLetters");
+    Refresh();
+    EXPECT_EQ(ValueRect(), oneLine);
+    EXPECT_EQ(Text(IDC_CONNECTED_TO).find('\n'), std::string::npos);
+
+    SetLink(1, "ElevenChars");
+    Refresh();
+    EXPECT_EQ(ValueRect(), twoLines);
+    EXPECT_NE(Text(IDC_CONNECTED_TO).find(" : \n"), std::string::npos);
+
+    SetLink(0, "");  // states 0 and 3 leave the control where it is
+    Refresh();
+    EXPECT_EQ(ValueRect(), twoLines);
+}
+
+TEST_F(StatusPage, AStateOutsideTheTableStillRefreshesTheValues) {
+    Open();
+    g_statusTab.m_bAwaitingLink = false;
+    SetLink(1, "HomeNet");
+    Refresh();
+    const std::string connected = Text(IDC_CONNECTED_TO);
+    SetLink(7, "Other");
+    g_linkStatus.txRateIndex = 1;
+    g_linkStatus.privacyMode = 3;
+    g_linkStatus.keyLength = 64;
+    g_statistics.rxPackets = 0xFFFFFFFFu;
+    Refresh();
+    EXPECT_EQ(Text(IDC_CONNECTED_TO), connected);
+    EXPECT_TRUE(g_statusTab.m_bAwaitingLink);
+    EXPECT_EQ(Text(IDC_TX_RATE), "2 Mbps");
+    EXPECT_EQ(Text(IDC_ENCRYPTION), "WPA");
+    EXPECT_EQ(Text(IDC_DATA_RX), "-1");
+}
+
+TEST_F(StatusPage, TimersRunOnlyWhileThePageCanBeSeen) {
+    Open();
+    EXPECT_EQ(platform::testing::TimerInterval(g_statusTab, 1), 500u);
+    EXPECT_EQ(platform::testing::TimerInterval(g_statusTab, 2), 100u);
+    EXPECT_EQ(platform::testing::TimerInterval(*dialog, 2), 100u);
+    dialog->ShowWindow(SW_HIDE);
+    EXPECT_FALSE(platform::testing::TimerInterval(g_statusTab, 1));
+    EXPECT_FALSE(platform::testing::TimerInterval(g_statusTab, 2));
+    EXPECT_FALSE(platform::testing::TimerInterval(*dialog, 2));
+
+    // Shown again, the page is up to date at once.
+    Settle();
+    StartJournal();
+    dialog->ShowWindow(SW_SHOW);
+    EXPECT_EQ(TextOf(g_statusTab, IDC_CONNECTED_TO), "HomeNet : 02-0A-2B-3C-4D-05");
+    EXPECT_TRUE(Journalled("API_GetChannel()")) << "the channel is read as the window shows";
+    EXPECT_EQ(platform::testing::TimerInterval(g_statusTab, 2), 100u);
+}
+
+TEST_F(StatusPage, EveryTextComesFromTheLanguageFile) {
+    SettingsAfterFirstRun();
+    test::WriteFile("MultiLanguage.tmp",
+                    "[Status Tab]\r\nChannel:=Kanal:\r\nInfrastructure=Infrastruktur\r\n"
+                    "Scanning...=Suche...\r\n");
+    CreateDialog();
+    dialog->ShowWindow(SW_SHOW);
+    g_linkStatus.networkMode = 1;
+    Refresh();
+    EXPECT_EQ(Text(IDC_CHANNEL_LABEL), "Kanal:");
+    EXPECT_EQ(Text(IDC_NETWORK_MODE), "Infrastruktur");
+    EXPECT_EQ(Text(IDC_CONNECTED_TO), "Suche...");
+    EXPECT_EQ(Text(IDC_SIGNAL_LABEL), "Signal Strength:");
+}
+
+// ---- the tables ---------------------------------------------------------------------------------
+
+TEST(StatusTables, ValuesToTheirTexts) {
+    EXPECT_STREQ(NetworkModeKey(0), "802.11 Ad-Hoc");
+    EXPECT_STREQ(NetworkModeKey(1), "Infrastructure");
+    EXPECT_STREQ(NetworkModeKey(-4), "Infrastructure");
+    for (auto [index, key] :
+         {std::pair{0, "1 Mbps"}, std::pair{1, "2 Mbps"}, std::pair{2, "5.5 Mbps"},
+          std::pair{3, "11 Mbps"}, std::pair{-1, "11 Mbps"}})
+        EXPECT_STREQ(TxRateKey(index), key) << index;
+    struct Encryption {
+        int privacy, keyLength;
+        const char* key;
+    };
+    for (const Encryption& e :
+         {Encryption{0, 64, "Disable"}, Encryption{1, 64, "64-bit WEP"},
+          Encryption{1, 128, "128-bit WEP"}, Encryption{1, 256, nullptr}, Encryption{2, 0, "WPA"},
+          Encryption{3, 64, "WPA"}, Encryption{5, 128, "128-bit WEP"}}) {
+        SCOPED_TRACE(::testing::Message() << e.privacy << "/" << e.keyLength);
+        if (e.key == nullptr)
+            EXPECT_EQ(EncryptionKey(e.privacy, e.keyLength), nullptr);
+        else
+            EXPECT_STREQ(EncryptionKey(e.privacy, e.keyLength), e.key);
+    }
+}
+
+TEST(StatusTables, MetersPerLinkState) {
+    for (int state : {0, 3}) {
+        ASSERT_TRUE(MetersForLinkState(state));
+        EXPECT_FALSE(MetersForLinkState(state)->percent);
+        EXPECT_FALSE(MetersForLinkState(state)->adHoc);
+        EXPECT_FALSE(MetersForLinkState(state)->linkPositions);
+    }
+    EXPECT_TRUE(MetersForLinkState(1)->percent && MetersForLinkState(1)->linkPositions);
+    EXPECT_TRUE(MetersForLinkState(2)->adHoc && !MetersForLinkState(2)->linkPositions);
+    EXPECT_FALSE(MetersForLinkState(4));
+    EXPECT_FALSE(MetersForLinkState(-1));
+}
+
+TEST(StatusTables, ConnectedToWritesTheBssidInUpperCaseHex) {
+    const std::uint8_t bssid[6] = {0x02, 0x0A, 0xB0, 0x00, 0xFF, 0x0A};
+    struct Case {
+        const char* ssid;
+        const char* text;
+        bool twoLines;
+    };
+    for (const Case& c : {Case{"", " : 02-0A-B0-00-FF-0A", false},
+                          Case{"TenLetters", "TenLetters : 02-0A-B0-00-FF-0A", false},
+                          Case{"ElevenChars", "ElevenChars : \n02-0A-B0-00-FF-0A", true}}) {
+        const ConnectedToText text = FormatConnectedTo(c.ssid, bssid);
+        EXPECT_EQ(text.text, c.text);
+        EXPECT_EQ(text.twoLines, c.twoLines);
+    }
+}
+
+}  // namespace
+}  // namespace test
