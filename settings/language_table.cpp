@@ -1,6 +1,12 @@
 #include "settings/language_table.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <vector>
+
 #include "platform/profile_string.h"
 
 #include "settings/settings_io.h"
@@ -241,10 +247,59 @@ const DefaultEntry kDefaultEntries[] = {
 
 const size_t kDefaultEntryCount = std::size(kDefaultEntries);
 
+std::string LocaleLanguage(const char* lcAll, const char* lcMessages, const char* lang) {
+    std::string_view locale;
+    for (const char* value : {lcAll, lcMessages, lang}) {
+        if (value != nullptr && *value != '\0') {
+            locale = value;
+            break;
+        }
+    }
+    const std::string_view language = locale.substr(0, locale.find_first_of("_.@"));
+    // It becomes part of a path: only a language code passes.
+    if (language.size() < 2 || language.size() > 3)
+        return {};
+    for (char c : language) {
+        if (c < 'a' || c > 'z')
+            return {};
+    }
+    return std::string(language);
+}
+
+std::string ShippedTranslation() {
+    const std::string language =
+        LocaleLanguage(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (language.empty() || error)
+        return {};
+    return (program.parent_path() / CORVANE_TRANSLATIONS_DIR / (language + ".ini")).string();
+}
+
 }  // namespace language
 
 namespace {
+
 constexpr unsigned kValueBufferSize = 200;
+
+// The translation's text with CRLF line ends, as the program writes its files, without the
+// last line's end; nothing when it is not a readable language file.
+std::optional<std::string> TranslationText(const std::string& path) {
+    if (path.empty() ||
+        platform::ProfileFileCondition(path.c_str()) != platform::FileCondition::kUsable)
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::string text, line;
+    for (bool first = true; std::getline(in, line); first = false) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        text += first ? line : "\r\n" + line;
+    }
+    if (in.bad() || text.empty())
+        return std::nullopt;
+    return text;
+}
+
 }  // namespace
 
 void CLanguageTable::SetPath() {
@@ -252,9 +307,17 @@ void CLanguageTable::SetPath() {
 }
 
 void CLanguageTable::Init() {
+    InitFrom(language::ShippedTranslation());
+}
+
+void CLanguageTable::InitFrom(const std::string& translation) {
     SetPath();
     // An existing file is the translator's: it is neither examined nor completed. A new
     // one appears whole or not at all.
+    if (std::optional<std::string> text = TranslationText(translation)) {
+        platform::CreatePrivateProfile(m_strPath.c_str(), *text, {});
+        return;
+    }
     std::vector<platform::ProfileEntry> entries;
     entries.reserve(language::kDefaultEntryCount);
     for (const auto& entry : language::kDefaultEntries)

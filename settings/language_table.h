@@ -9,8 +9,12 @@ class CLanguageTable {
 public:
     virtual ~CLanguageTable() = default;
 
-    // Creates the language file with the English texts when there is none.
+    // Creates the language file when there is none: from the translation shipped for the
+    // user's locale if there is one, else with the English texts.
     void Init();
+    // As Init, with `translation` (a language file to start from; empty for none) in place of
+    // the shipped one.
+    void InitFrom(const std::string& translation);
     void SetPath();
     std::string Lookup(const std::string& section, const std::string& key);
 
@@ -34,5 +38,13 @@ struct DefaultEntry {
 // appears twice: the second write replaces the first with the same text.
 extern const DefaultEntry kDefaultEntries[];
 extern const size_t kDefaultEntryCount;
+
+// The language of the user's messages, from the first of LC_ALL, LC_MESSAGES and LANG that
+// is set: "de" for "de_DE.UTF-8"; empty for "C", "POSIX" or a value that names none.
+std::string LocaleLanguage(const char* lcAll, const char* lcMessages, const char* lang);
+
+// The translation shipped for the user's language, <language>.ini in the folder installed
+// beside the program; empty when the locale names no language.
+std::string ShippedTranslation();
 
 }  // namespace language

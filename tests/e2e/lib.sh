@@ -6,6 +6,10 @@ corvane=${CORVANE:?CORVANE must name the corvane binary}
 post=${CORVANE_POST:?CORVANE_POST must name corvane-post}
 title="VORLANX KX4036E Wireless Configuration Utility"
 
+# English texts and title unless a scenario chooses a language.
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES LANGUAGE
+
 work=$(mktemp -d)
 pids=()
 cleanup() {

@@ -121,6 +121,57 @@ type-passphrases)
     stored_scrambled Profile-0 "WPA PSK" "long enough passphrase" ||
         fail "the WPA passphrase is not stored"
     ;;
+installed-session)
+    # Installed under a prefix that is not on the search path, started the way the menu
+    # and autostart entries start it, and ended by the installed poster.
+    prefix="$work/prefix"
+    cmake --install "${BUILD_DIR:?}" --prefix "$prefix" >install.log 2>&1 ||
+        fail "install: $(tail -n 3 install.log)"
+    export PATH=/usr/bin:/bin XDG_DATA_HOME="$work/data"
+    ! command -v corvane >/dev/null || fail "a corvane is on the search path"
+    for entry in share/applications/corvane.desktop etc/xdg/autostart/corvane.desktop; do
+        desktop-file-validate "$prefix/$entry" >validate.log 2>&1 ||
+            fail "$entry: $(cat validate.log)"
+        [ ! -s validate.log ] || fail "$entry: $(cat validate.log)"
+        exec_line=$(sed -n 's/^Exec=//p' "$prefix/$entry")
+        [ "$exec_line" = "$prefix/bin/corvane-session" ] || fail "$entry starts $exec_line"
+    done
+    mkdir -p "$XDG_DATA_HOME/corvane"
+    (cd "$XDG_DATA_HOME/corvane" && prepare_settings 1)
+    export WLANSIM_CONFIG="$XDG_DATA_HOME/corvane/wlansim.ini"
+    "$prefix/bin/corvane-session" >>corvane.log 2>&1 &
+    app=$!
+    pids+=("$app")
+    wait_for 10 icon_shown || fail "no tray icon: $(tail -n 3 corvane.log)"
+    [ -f "$XDG_DATA_HOME/corvane/MultiLanguage.tmp" ] || fail "not started in its own directory"
+    wait_for 3 "$prefix/bin/corvane-post" "$title" 1177 || fail "corvane-post found no window"
+    wait_for 5 ended "$app" || fail "corvane did not end on 1177"
+    ;;
+german-first-start)
+    # A new working directory under a German locale starts from the German file; the
+    # window title and the tab captions are German.
+    export LANG=de_DE.UTF-8
+    unset LC_ALL LC_MESSAGES
+    german="VORLANX KX4036E WLAN-Konfigurationsprogramm"
+    prepare_settings 1
+    start_corvane
+    app=$last_pid
+    wait_for 10 icon_shown || fail "no tray icon"
+    grep -q '^Configuration=Konfiguration' MultiLanguage.tmp || fail "the language file is not German"
+    wait_for 3 "$post" "$german" 1179 || fail "no window with the German title"
+    wait_for 8 xdotool search --onlyvisible --name "^$german\$" || fail "the window did not open"
+    "$post" "$german" 1177 && wait_for 5 ended "$app" || fail "corvane did not end"
+    # An existing English file stays as it is, and the texts stay English.
+    mkdir english && cd english
+    prepare_settings 1
+    printf '[MultiLanguageSupport]\r\n[Tab Ctrl Name]\r\nConfiguration=Configuration\r\n' \
+        > MultiLanguage.tmp
+    before=$(md5sum MultiLanguage.tmp)
+    start_corvane
+    wait_for 10 icon_shown || fail "no tray icon"
+    wait_for 3 "$post" "$title" 1179 || fail "no window with the English title"
+    [ "$(md5sum MultiLanguage.tmp)" = "$before" ] || fail "the English file was changed"
+    ;;
 *)
     fail "unknown scenario $scenario"
     ;;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 #include <vector>
 
+#include "platform/profile_string.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -51,7 +53,7 @@ TEST_F(LanguageTable, InitWritesTwelveSectionsOfEnglishTextsInOrder) {
         {"Tab Ctrl Name", 6}, {"Status Tab", 21},      {"Configuration Tab", 22},
         {"Profile Tab", 50},  {"Site Survey Tab", 15}, {"Statistics Tab", 9},
         {"About Tab", 36},    {"Advanced Tab", 25},    {"Main Dialog", 4},
-        {"XP Dialog", 6},     {"Warning Dialog", 12},   {"System Tray", 5}};
+        {"XP Dialog", 6},     {"Warning Dialog", 12},  {"System Tray", 5}};
     EXPECT_EQ(sections, expected);
 
     for (const char* line :
@@ -104,6 +106,102 @@ TEST_F(LanguageTable, AWorkingDirectoryThatTakesNoFilesLeavesTheKeys) {
     table.Init();
     EXPECT_EQ(table.Lookup("Main Dialog", "Apply"), "Apply");
     std::filesystem::current_path(dir.path());
+}
+
+// The German file holds every entry of the table in its section, so a text added to the
+// table and not translated shows up here.
+TEST(GermanLanguageFile, HoldsEveryEntryOfTheTable) {
+    const std::string file = CORVANE_TRANSLATIONS_SOURCE "/de.ini";
+    ASSERT_TRUE(test::Exists(file));
+    const std::regex utf8(
+        "([\\x01-\\x7f]|[\\xc2-\\xdf][\\x80-\\xbf]|[\\xe0-\\xef][\\x80-\\xbf]{2}|"
+        "[\\xf0-\\xf4][\\x80-\\xbf]{3})*");
+    constexpr const char* kMissing = "\x01missing";
+    for (size_t i = 0; i < language::kDefaultEntryCount; ++i) {
+        const language::DefaultEntry& entry = language::kDefaultEntries[i];
+        SCOPED_TRACE(std::string(entry.section) + " / " + entry.key);
+        char value[400];
+        GetPrivateProfileStringA(entry.section, entry.key, kMissing, value, sizeof value,
+                                 file.c_str());
+        const std::string text = value;
+        EXPECT_NE(text, kMissing) << "not translated";
+        // A lookup returns at most 199 bytes: a longer value would be cut, maybe inside a
+        // character.
+        EXPECT_LT(text.size(), 200u);
+        EXPECT_TRUE(std::regex_match(text, utf8)) << "not UTF-8: " << text;
+        // The program fills in "%s" where the English text has it.
+        EXPECT_EQ(text.find("%s") == std::string::npos,
+                  std::string_view(entry.value).find("%s") == std::string_view::npos)
+            << text;
+    }
+}
+
+class FirstStart : public LanguageTable {
+protected:
+    const std::string german = CORVANE_TRANSLATIONS_SOURCE "/de.ini";
+};
+
+TEST_F(FirstStart, WithATranslationStartsFromIt) {
+    table.InitFrom(german);
+    const std::string content = test::ReadFile(kFile);
+    EXPECT_EQ(Lines(content)[0], "[MultiLanguageSupport]");
+    EXPECT_EQ(test::Mode(kFile), 0600u);
+    EXPECT_EQ(table.Lookup("Tab Ctrl Name", "Configuration"), "Konfiguration");
+    EXPECT_EQ(table.Lookup("Main Dialog", "Apply"), "Übernehmen");
+    EXPECT_EQ(table.Lookup("Profile Tab", "Method"), "Verfahren");
+    EXPECT_EQ(table.Lookup("About Tab", "Date Reserved"), "");
+}
+
+TEST_F(FirstStart, TranslationLineEndsBecomeCrLf) {
+    test::WriteFile("xx.ini", "[MultiLanguageSupport]\n\n[Main Dialog]\r\nApply=Anwenden\n");
+    table.InitFrom("xx.ini");
+    EXPECT_EQ(test::ReadFile(kFile),
+              "[MultiLanguageSupport]\r\n\r\n[Main Dialog]\r\nApply=Anwenden\r\n");
+}
+
+TEST_F(FirstStart, AnUnusableTranslationGivesTheEnglishFile) {
+    std::filesystem::create_directory("folder.ini");
+    test::WriteFile("empty.ini", "");
+    for (const char* translation : {"", "none.ini", "folder.ini", "empty.ini"}) {
+        SCOPED_TRACE(translation);
+        std::filesystem::remove(kFile);
+        table.InitFrom(translation);
+        EXPECT_EQ(table.Lookup("Main Dialog", "Wireless Configuration Utility"),
+                  "VORLANX KX4036E Wireless Configuration Utility");
+        EXPECT_EQ(Lines(test::ReadFile(kFile)).size(), 1 + 12 + language::kDefaultEntryCount - 1);
+    }
+}
+
+TEST_F(FirstStart, AnExistingFileIsLeftAlone) {
+    const std::string english = "[MultiLanguageSupport]\r\n[Tab Ctrl Name]\r\nStatus=Status\r\n";
+    test::WriteFile(kFile, english);
+    table.InitFrom(german);
+    EXPECT_EQ(test::ReadFile(kFile), english);
+    EXPECT_EQ(table.Lookup("Tab Ctrl Name", "Configuration"), "Configuration");
+}
+
+TEST(LocaleLanguage, IsTheLanguageOfTheFirstLocaleVariableSet) {
+    struct Case {
+        const char *lcAll, *lcMessages, *lang, *language;
+    };
+    for (const Case& c : {
+             Case{nullptr, nullptr, "de_DE.UTF-8", "de"},
+             Case{nullptr, nullptr, "de_AT@euro", "de"},
+             Case{nullptr, nullptr, "de", "de"},
+             Case{nullptr, "fr_FR.UTF-8", "de_DE.UTF-8", "fr"},
+             Case{"en_GB.UTF-8", "fr_FR.UTF-8", "de_DE.UTF-8", "en"},
+             Case{"", "", "de_DE.UTF-8", "de"},  // set but empty counts as unset
+             Case{nullptr, nullptr, "C.UTF-8", ""},
+             Case{nullptr, nullptr, "POSIX", ""},
+             Case{"C", nullptr, "de_DE.UTF-8", ""},
+             Case{nullptr, nullptr, "../../etc/passwd", ""},
+             Case{nullptr, nullptr, "De_DE", ""},
+             Case{nullptr, nullptr, nullptr, ""},
+         }) {
+        SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + " " +
+                     (c.lcMessages ? c.lcMessages : "-") + " " + (c.lang ? c.lang : "-"));
+        EXPECT_EQ(language::LocaleLanguage(c.lcAll, c.lcMessages, c.lang), c.language);
+    }
 }
 
 }  // namespace
