@@ -197,7 +197,7 @@ void CProfileTab::OnSave() {
     const int n = SaveProfile(m_strProfileName, g_workingSettings);
     if (n < 0) {
         Tell(m_profileCount >= kMaxProfiles && FindProfile(m_strProfileName) < 0 ? kMsgListFull
-                                                                               : kMsgNotStored);
+                                                                                 : kMsgNotStored);
         return;
     }
     g_currentProfile = n;

@@ -21,12 +21,12 @@ struct StatusRow {
     bool activate;
 };
 constexpr std::array<StatusRow, 6> kStatusRows{{
-    {"Current Setting", false, false, false},                          // 0 in force
-    {"Creating new profile. Remember to save!", true, false, false},   // 1 new name typed
-    {"Press activate to apply profile setting.", false, true, true},   // 2 just saved
-    {"Profile Setting", false, true, true},                            // 3 stored profile
-    {"Modified. Remember to save!", true, true, false},                // 4 differs from it
-    {"Modified. Remember to save!", false, false, false},              // 5 differs from 1
+    {"Current Setting", false, false, false},                         // 0 in force
+    {"Creating new profile. Remember to save!", true, false, false},  // 1 new name typed
+    {"Press activate to apply profile setting.", false, true, true},  // 2 just saved
+    {"Profile Setting", false, true, true},                           // 3 stored profile
+    {"Modified. Remember to save!", true, true, false},               // 4 differs from it
+    {"Modified. Remember to save!", false, false, false},             // 5 differs from 1
 }};
 
 struct Buttons {

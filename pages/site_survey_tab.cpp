@@ -242,9 +242,11 @@ std::string ReadableSsid(const char* ssid) {
     for (size_t i = 0; i < length;) {
         // The well-formed UTF-8 sequence here, if any.
         const unsigned char b = s[i];
-        size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
-                              : b >= 0xF0 && b <= 0xF4   ? 4
-                                                         : 0;
+        size_t n = b < 0x80                 ? 1
+                   : b >= 0xC2 && b <= 0xDF ? 2
+                   : b >= 0xE0 && b <= 0xEF ? 3
+                   : b >= 0xF0 && b <= 0xF4 ? 4
+                                            : 0;
         char32_t c = n == 1 ? b : n == 2 ? b & 0x1F : n == 3 ? b & 0x0F : b & 0x07;
         if (i + n > length)
             n = 0;

@@ -1,0 +1,1 @@
+#include "pages/site_survey_tab.h"
