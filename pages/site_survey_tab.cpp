@@ -1,10 +1,85 @@
 #include "pages/site_survey_tab.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
+#include "app/globals.h"
+#include "app/main_dialog.h"
+#include "pages/advanced_settings_dlg.h"
+#include "pages/configuration_tab.h"
+#include "pages/status_tab.h"
+#include "platform/app.h"
+#include "platform/dc.h"
+#include "platform/shell.h"
+#include "platform/system.h"
 #include "resources/dialog_templates.h"
+#include "settings/language_table.h"
+#include "settings/settings_file.h"
 
-CSiteSurveyTab::CSiteSurveyTab() : CTabPage(res::IDD_SITE_SURVEY_TAB) {}
+using namespace res::survey_tab;
+
+namespace {
+
+constexpr int kProgressStepMs = 30;
+constexpr int kProgressFull = 100;
+constexpr int kSurveyDone = 99;  // the worker's jump: the bar ends one step later
+constexpr size_t kSsidBytes = 32;
+
+constexpr const char* kMsgSsidNotStorable =
+    "The name of this network contains a line break, which the settings cannot hold. It "
+    "cannot be chosen.";
+
+std::string Text(const char* key);
+
+}  // namespace
+
+CSiteSurveyTab::CSiteSurveyTab() : CTabPage(res::IDD_SITE_SURVEY_TAB) {
+    OnNotify(IDC_RESCAN, BN_CLICKED, [this] { OnRescan(); });
+    OnNotify(IDC_NETWORK_LIST, NM_CLICK, [this] { OnListClick(); });
+    OnNotify(IDC_NETWORK_LIST, NM_DBLCLK, [this] { OnListDblClick(); });
+    OnNotify(IDC_CONNECT, BN_CLICKED, [this] { OnConnect(); });
+    OnNotify(IDC_NETWORK_LIST, NM_KILLFOCUS, [this] { OnListKillFocus(); });
+}
+
+void CSiteSurveyTab::DoDataExchange(CDataExchange* pDX) {
+    CTabPage::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_STATUS_GROUP, m_grpStatus);
+    DDX_Control(pDX, IDC_RESCAN, m_btnRescan);
+    DDX_Control(pDX, IDC_CONNECT, m_btnConnect);
+    DDX_Control(pDX, IDC_STATUS, m_stcStatus);
+    DDX_Control(pDX, IDC_PROGRESS, m_progress);
+    DDX_Control(pDX, IDC_NETWORK_LIST, m_lstNetworks);
+    DDX_Text(pDX, IDC_STATUS, m_strStatus);
+}
+
+BOOL CSiteSurveyTab::OnInitDialog() {
+    CDialog::OnInitDialog();
+    settings::ReadSiteSurveyListWidths();
+    for (size_t i = 0; i < survey::kColumnKeys.size(); ++i)
+        m_lstNetworks.InsertColumn(int(i), Text(survey::kColumnKeys[i]).c_str(), LVCFMT_LEFT);
+    for (size_t i = 0; i < survey::kColumnKeys.size(); ++i)
+        m_lstNetworks.SetColumnWidth(int(i), LOWORD(g_siteSurveyColumnWidths[i]));
+    m_lstNetworks.SetExtendedStyle(m_lstNetworks.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+
+    m_btnConnect.EnableWindow(FALSE);
+    m_strStatus.clear();
+    m_progress.SetRange(0, kProgressFull);
+    m_progress.SetStep(1);
+    OnCtlColor();
+
+    SplitResults();
+    FillList(NetworksOfMode());
+    LoadTexts();
+    ShowPage();
+    return TRUE;
+}
+
+void CSiteSurveyTab::LoadTexts() {
+    m_grpStatus.SetWindowText(Text("Status"));
+    m_btnRescan.SetWindowText(Text("Rescan"));
+    m_btnConnect.SetWindowText(Text("Connect"));
+}
 
 void CSiteSurveyTab::SplitResults() {
     m_adHocResults.clear();
@@ -15,3 +90,224 @@ void CSiteSurveyTab::SplitResults() {
         (entry.bssType == 0 ? m_adHocResults : m_infrastructureResults).push_back(entry);
     }
 }
+
+void CSiteSurveyTab::FillList(const std::vector<SurveyEntry>& networks) {
+    if (m_nSurveyCount == 0 || networks.empty())
+        return;
+    for (size_t i = 0; i < networks.size(); ++i) {
+        const survey::Cells cells = survey::CellsOf(networks[i]);
+        const int row = m_lstNetworks.InsertItem(int(i), cells.ssid.c_str());
+        m_lstNetworks.SetItemText(row, 1, cells.mac.c_str());
+        m_lstNetworks.SetItemText(row, 2, cells.channel.c_str());
+        m_lstNetworks.SetItemText(row, 3, cells.signal.c_str());
+        m_lstNetworks.SetItemText(row, 4, Text(cells.wepKey).c_str());
+        m_lstNetworks.SetItemText(row, 5, Text(cells.modeKey).c_str());
+    }
+    UpdateData(FALSE);
+}
+
+// ---- handlers ----------------------------------------------------------------------------
+
+void CSiteSurveyTab::OnRescan() {
+    m_lstNetworks.DeleteAllItems();
+    m_btnConnect.EnableWindow(FALSE);
+    ShowStatus("Scanning...");
+    CWaitCursor wait;
+
+    // Zero before the worker starts: a survey that ends at once must find its jump kept.
+    m_nProgress = 0;
+    std::unique_ptr<CWinThread> worker = AfxBeginThread([this] {
+        m_nSurveyCount = g_adapter.SiteSurvey(g_surveyEntries.data());
+        m_nProgress = kSurveyDone;
+        return 0u;
+    });
+    // No messages meanwhile, so no timer makes an adapter call during the survey; the bar
+    // repaints itself at each step.
+    int shown = 0;
+    do {
+        m_progress.SetPos(shown);
+        Sleep(kProgressStepMs);
+        shown = ++m_nProgress;
+    } while (shown <= kProgressFull);
+    // A survey longer than the bar: wait for it with the bar full, still handling nothing.
+    worker->Wait();
+
+    SplitResults();
+    FillList(NetworksOfMode());
+    wait.Restore();
+    ShowStatus("Finished");
+}
+
+void CSiteSurveyTab::OnListClick() {
+    UpdateData(TRUE);
+    if (m_lstNetworks.GetSelectionMark() == -1) {
+        m_btnConnect.EnableWindow(FALSE);
+        MessageBeep(MB_OK);
+    } else {
+        m_btnConnect.EnableWindow(TRUE);
+    }
+}
+
+void CSiteSurveyTab::OnListDblClick() {
+    const int mark = m_lstNetworks.GetSelectionMark();
+    if (mark == -1)
+        MessageBeep(MB_OK);
+    else
+        SelectNetwork(mark);
+}
+
+void CSiteSurveyTab::OnConnect() {
+    const int mark = m_lstNetworks.GetSelectionMark();
+    if (mark == -1)
+        MessageBeep(MB_OK);
+    else
+        SelectNetwork(mark);
+}
+
+void CSiteSurveyTab::OnListKillFocus() {
+    for (size_t i = 0; i < g_siteSurveyColumnWidths.size(); ++i)
+        g_siteSurveyColumnWidths[i] = m_lstNetworks.GetColumnWidth(int(i));
+    settings::SaveSiteSurveyListWidths();
+}
+
+void CSiteSurveyTab::OnCtlColor() {
+    m_stcStatus.SetTextColor(advanced::StatusColour(GetSysColor(COLOR_BTNFACE)));
+    m_stcStatus.SetBkMode(TRANSPARENT);
+}
+
+// ---- shared steps ----------------------------------------------------------------------------
+
+const std::vector<SurveyEntry>& CSiteSurveyTab::NetworksOfMode() const {
+    return g_workingSettings.networkMode == kAdHoc ? m_adHocResults : m_infrastructureResults;
+}
+
+void CSiteSurveyTab::SelectNetwork(int index) {
+    const std::vector<SurveyEntry>& networks = NetworksOfMode();
+    if (index < 0 || size_t(index) >= networks.size()) {
+        MessageBeep(MB_OK);
+        return;
+    }
+    const SurveyEntry network = networks[size_t(index)];
+    const ProfileRecord joined = survey::Joined(g_workingSettings, network);
+    // A name the settings cannot hold is refused before anything changes.
+    if (!CProfileStore::CanStore(joined)) {
+        MessageBeep(0);
+        MessageBox(g_languageTable.Lookup("Warning Dialog", kMsgSsidNotStorable).c_str(),
+                   g_warningTitle.c_str(), MB_ICONINFORMATION);
+        return;
+    }
+
+    g_profileStatus = 4;
+    g_statusTab.m_bAwaitingLink = true;
+    g_configurationTab.m_strPassphrase.clear();
+    g_configurationTab.m_strKey.clear();
+    g_maskPassphrase = 0;
+    g_maskWepKey = 0;
+    g_workingSettings = joined;
+
+    if (g_pMainDlg == nullptr)
+        return;
+    // Both replace this page: nothing of it may be touched afterwards.
+    if (network.wepEnabled == 1)
+        g_pMainDlg->SelectTab(1);
+    else
+        g_pMainDlg->ApplyWorkingSettings();
+}
+
+void CSiteSurveyTab::ShowStatus(const char* key) {
+    m_strStatus = Text(key);
+    UpdateData(FALSE);
+    UpdateWindow();
+}
+
+namespace survey {
+
+Cells CellsOf(const SurveyEntry& e) {
+    char mac[18];
+    std::snprintf(mac, sizeof mac, "%02X-%02X-%02X-%02X-%02X-%02X", e.bssid[0], e.bssid[1],
+                  e.bssid[2], e.bssid[3], e.bssid[4], e.bssid[5]);
+    return {ReadableSsid(e.ssid),
+            mac,
+            std::to_string(e.channel),
+            std::to_string(e.signal) + "%",
+            e.wepEnabled == 1 ? "Yes" : "No",
+            e.bssType == 0 ? "Ad-Hoc" : "Infrastructure"};
+}
+
+std::string ReadableSsid(const char* ssid) {
+    const auto* s = reinterpret_cast<const unsigned char*>(ssid);
+    const size_t length = strnlen(ssid, kSsidBytes);
+    std::string shown;
+    char mark[12];
+    for (size_t i = 0; i < length;) {
+        // The well-formed UTF-8 sequence here, if any.
+        const unsigned char b = s[i];
+        size_t n = b < 0x80                 ? 1
+                   : b >= 0xC2 && b <= 0xDF ? 2
+                   : b >= 0xE0 && b <= 0xEF ? 3
+                   : b >= 0xF0 && b <= 0xF4 ? 4
+                                            : 0;
+        char32_t c = n == 1 ? b : n == 2 ? b & 0x1F : n == 3 ? b & 0x0F : b & 0x07;
+        if (i + n > length)
+            n = 0;
+        for (size_t k = 1; k < n; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) {
+                n = 0;
+                break;
+            }
+            c = (c << 6) | (s[i + k] & 0x3F);
+        }
+        constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (n > 1 && (c < kShortest[n] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)))
+            n = 0;
+        if (n == 0) {
+            std::snprintf(mark, sizeof mark, "\\x%02X", b);
+            shown += mark;
+            ++i;
+            continue;
+        }
+        // Controls, line and paragraph separators, and the marks that turn text direction.
+        const bool invisible = c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C ||
+                               (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+                               (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+        if (invisible) {
+            std::snprintf(mark, sizeof mark, "\\u+%04X", unsigned(c));
+            shown += mark;
+        } else {
+            shown.append(ssid + i, n);
+        }
+        i += n;
+    }
+    return shown;
+}
+
+ProfileRecord Joined(const ProfileRecord& working, const SurveyEntry& network) {
+    ProfileRecord r = working;
+    r.passphraseFlag = 0;
+    r.defaultKey = 1;
+    r.wepPassphrase.clear();
+    r.wepKeys64.fill(std::string());
+    r.wepKeys128.fill(std::string());
+    r.channel = network.channel;
+    r.networkMode = network.bssType == 0 ? kAdHoc : kInfrastructure;
+    r.ssid.assign(network.ssid, strnlen(network.ssid, kSsidBytes));
+    r.encryptionMode = network.wepEnabled == 1 ? kWep : kEncryptionOff;
+    r.authenticationMode = kAuthAuto;
+    r.preamble = kPreambleAuto;
+    r.fragmentationThreshold = 2432;
+    r.rtsThreshold = 2432;
+    r.transmitPower = kTxPowerAuto;
+    r.autoRate = 1;
+    r.fixedRateIndex = kRate11M;
+    return r;
+}
+
+}  // namespace survey
+
+namespace {
+
+std::string Text(const char* key) {
+    return g_languageTable.Lookup("Site Survey Tab", key);
+}
+
+}  // namespace

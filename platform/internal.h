@@ -81,16 +81,11 @@ struct WindowState {
     WindowState* Control(int id) const;
 };
 
-// Texts are 8-bit strings in the system's code page.
-inline QString ToQ(const std::string& text) {
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
-}
-inline QString ToQ(const char* text) {
-    return text == nullptr ? QString() : QString::fromLocal8Bit(text);
-}
-inline std::string FromQ(const QString& text) {
-    return text.toLocal8Bit().toStdString();
-}
+// Texts are 8-bit strings: UTF-8, and any other bytes carried through unchanged
+// (text.cpp).
+QString ToQ(const std::string& text);
+QString ToQ(const char* text);
+std::string FromQ(const QString& text);
 
 // The window behind an object, and the object behind a widget.
 WindowState* StateOf(const CWnd* wnd);

@@ -255,6 +255,13 @@ ManualTimers::~ManualTimers() {
     Stack<detail::TimerState>().pop_back();
 }
 
+RunningTimers::RunningTimers() {
+    Stack<detail::TimerState>().push_back(nullptr);
+}
+RunningTimers::~RunningTimers() {
+    Stack<detail::TimerState>().pop_back();
+}
+
 bool FireTimer(CWnd& window, UINT_PTR id) {
     detail::WindowState* state = detail::StateOf(&window);
     if (state == nullptr || state->timers.count(id) == 0) {

@@ -81,6 +81,15 @@ public:
     ManualTimers& operator=(const ManualTimers&) = delete;
 };
 
+// While it lives, inside a ManualTimers, timers fire by themselves again.
+class RunningTimers {
+public:
+    RunningTimers();
+    ~RunningTimers();
+    RunningTimers(const RunningTimers&) = delete;
+    RunningTimers& operator=(const RunningTimers&) = delete;
+};
+
 // One tick of timer `id` of `window`, through its WindowProc; false if it is not running.
 bool FireTimer(CWnd& window, UINT_PTR id);
 // The interval of a running timer, or nothing.

@@ -8,7 +8,12 @@
 
 #include "page_fixture.h"
 #include "pages/advanced_settings_dlg.h"
+#include "pages/site_survey_tab.h"
 #include "platform/dc.h"
+#include "wlandll/wlansim_control.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -60,6 +65,57 @@ TEST_F(PageTest, DISABLED_Screenshots) {
             Save(advanced, "advanced" + suffix);
         });
         Click(Page(), res::config_tab::IDC_ADVANCED_SETTINGS);
+        dialog->DestroyWindow();
+        dialog.reset();
+        g_adapterReady = 0;
+    }
+}
+
+// The Profile and Site Survey pages with a dozen networks around, during a rescan and after.
+TEST_F(PageTest, DISABLED_SurveyAndProfileScreenshots) {
+    std::string environment = "[Adapter]\nPresent=1\nScanMs=700\n";
+    const char* ssids[] = {"HomeNet",       "Office",      "caf\\xE9 corner",
+                           "Library Guest", "Lab\\x09Net", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345",
+                           "Printer-5F",    "Train WiFi",  "\\xE2\\x98\\x95 Coffee",
+                           "Neighbour",     "Hotel Lobby", "Backyard"};
+    for (int n = 1; n <= 12; ++n) {
+        environment += "[Network-" + std::to_string(n) + "]\nSSID=" + ssids[n - 1] +
+                       "\nChannel=" + std::to_string(1 + n % 11) +
+                       "\nSignal=" + std::to_string(95 - 7 * n) + (n == 4 ? "\nMode=Ad-Hoc" : "") +
+                       (n % 3 == 0 ? "\nPrivacy=WEP\nKey=0123456789" : "") + "\n";
+    }
+    for (bool dark : {false, true}) {
+        std::optional<Dark> palette;
+        if (dark)
+            palette.emplace();
+        const std::string suffix = dark ? "-dark.png" : "-light.png";
+        WlanSim_SetManualClock(1);
+        WlanSim_LoadConfigText(environment.c_str());
+        Start();
+        platform::testing::ClickTab(*dialog, res::main_dlg::IDC_TAB, 2);
+        SelectAllText(g_profileTab, res::profile_tab::IDC_NAME);
+        TypeText(g_profileTab, res::profile_tab::IDC_NAME, dark ? "Office at night" : "Office");
+        Save(*dialog, "profile-new" + suffix);
+        Click(g_profileTab, res::profile_tab::IDC_SAVE);
+        Save(*dialog, "profile-saved" + suffix);
+
+        platform::testing::ClickTab(*dialog, res::main_dlg::IDC_TAB, 3);
+        Save(*dialog, "survey" + suffix);
+        WlanSim_SetManualClock(0);
+        bool shot = false;
+        platform::testing::SetSleepHook([&](DWORD ms) {
+            auto* bar = static_cast<CProgressCtrl*>(
+                g_siteSurveyTab.GetDlgItem(res::survey_tab::IDC_PROGRESS));
+            if (!shot && bar != nullptr && bar->GetPos() >= 12) {
+                shot = true;
+                Save(*dialog, "survey-scanning" + suffix);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        });
+        Click(g_siteSurveyTab, res::survey_tab::IDC_RESCAN);
+        platform::testing::SetSleepHook([&](DWORD ms) { WlanSim_AdvanceMs(ms); });
+        ClickListItem(g_siteSurveyTab, res::survey_tab::IDC_NETWORK_LIST, 2);
+        Save(*dialog, "survey-finished" + suffix);
         dialog->DestroyWindow();
         dialog.reset();
         g_adapterReady = 0;

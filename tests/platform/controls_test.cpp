@@ -481,5 +481,49 @@ TEST_F(ControlsTest, BitmapStaticShowsItsTemplateBitmap) {
     EXPECT_EQ(image.At(1, 1), RGB(255, 255, 255));
 }
 
+// ---- texts that are not UTF-8 ------------------------------------------------------------
+
+struct BytesCase {
+    const char* name;
+    std::string bytes;
+};
+
+const BytesCase kBytes[] = {
+    {"Utf8", "Caf\xC3\xA9 \xF0\x9F\x93\xB6"},
+    {"Latin1", "caf\xE9"},
+    {"HighBytes", "\x80\xBF\xC0\xFE\xFF"},
+    {"CutSequence", "ab\xE2\x98"},
+    {"Overlong", "\xC0\xAF\xE0\x80\xAF"},
+    {"Surrogate", "\xED\xA0\x80"},
+    {"TheByteBlockItself", "\xEE\xBE\x80\xEE\xBF\xBF"},
+    {"Controls", "a\tb\x1B\x7F"},
+};
+
+class BytesTest : public ControlsTest, public ::testing::WithParamInterface<BytesCase> {};
+
+TEST_P(BytesTest, ComeBackFromEveryControlUnchanged) {
+    const std::string& bytes = GetParam().bytes;
+    auto& edit = Item<CEdit>(kEdit);
+    edit.SetWindowText(bytes);
+    EXPECT_EQ(edit.GetWindowText(), bytes);
+
+    auto& combo = Item<CComboBox>(kCombo);
+    combo.ResetContent();
+    combo.InsertString(0, bytes.c_str());
+    std::string entry;
+    combo.GetLBText(0, entry);
+    EXPECT_EQ(entry, bytes);
+    combo.SetCurSel(0);
+    EXPECT_EQ(combo.GetWindowText(), bytes);
+
+    auto& list = Item<CListCtrl>(kListView);
+    list.InsertColumn(0, "SSID");
+    list.InsertItem(0, bytes.c_str());
+    EXPECT_EQ(list.GetItemText(0, 0), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, BytesTest, ::testing::ValuesIn(kBytes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace test
