@@ -23,8 +23,7 @@ int64_t NowMs() {
 }
 
 bool GoneErrno(int e) {
-    return e == ECONNREFUSED || e == ENOENT || e == ENOTCONN || e == EPIPE ||
-           e == ECONNRESET;
+    return e == ECONNREFUSED || e == ENOENT || e == ENOTCONN || e == EPIPE || e == ECONNRESET;
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 #include "wpa/wpa_backend.h"
 
+#include <ifaddrs.h>
+#include <linux/if_link.h>
 #include <net/if.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "wpa/system_bus.h"
@@ -58,17 +60,29 @@ bool ValidPassphrase(std::string_view p) {
            std::all_of(p.begin(), p.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
 }
 
-uint32_t ReadCounter(const std::string& interfaceName, const char* name) {
-    std::ifstream in("/sys/class/net/" + interfaceName + "/statistics/" + name);
-    unsigned long long value = 0;
-    in >> value;
-    return in ? static_cast<uint32_t>(value) : 0;  // the library's counters wrap at 2^32
+// The kernel's counters of the interface, read through the interface list rather than
+// /sys, which shows the network namespace it was mounted in.
+std::optional<rtnl_link_stats> KernelCounters(const std::string& interfaceName) {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) {
+        return std::nullopt;
+    }
+    std::optional<rtnl_link_stats> found;
+    for (const ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
+        if (a->ifa_addr != nullptr && a->ifa_addr->sa_family == AF_PACKET &&
+            a->ifa_data != nullptr && interfaceName == a->ifa_name) {
+            found = *static_cast<const rtnl_link_stats*>(a->ifa_data);
+            break;
+        }
+    }
+    ::freeifaddrs(list);
+    return found;
 }
 
 std::string KernelDriver(const std::string& interfaceName) {
     std::error_code ec;
-    const std::filesystem::path driver = std::filesystem::read_symlink(
-        "/sys/class/net/" + interfaceName + "/device/driver", ec);
+    const std::filesystem::path driver =
+        std::filesystem::read_symlink("/sys/class/net/" + interfaceName + "/device/driver", ec);
     return ec ? std::string("virtual") : driver.filename().string();
 }
 
@@ -119,7 +133,7 @@ int RefusalFromScan(const std::vector<ScanResult>& results, const std::string& s
     if (ssid.empty() || ssid == "ANY") {
         return WLANDLL_AUTH_NONE;
     }
-    const int wanted = c.authMode == 4     ? WLANDLL_SECURITY_WPA_PSK
+    const int wanted = c.authMode == 4      ? WLANDLL_SECURITY_WPA_PSK
                        : c.privacyMode == 1 ? WLANDLL_SECURITY_WEP
                                             : WLANDLL_SECURITY_NONE;
     int refusal = -1;
@@ -277,8 +291,8 @@ int WpaBackend::FindOwnNetwork() {
     std::getline(lines, line);  // header
     while (std::getline(lines, line)) {
         const std::optional<int> id = ParseInt(line.substr(0, line.find('\t')));
-        if (id && Request("GET_NETWORK " + std::to_string(*id) + " id_str") ==
-                      Quoted(kNetworkTag)) {
+        if (id &&
+            Request("GET_NETWORK " + std::to_string(*id) + " id_str") == Quoted(kNetworkTag)) {
             return *id;
         }
     }
@@ -461,14 +475,19 @@ int WpaBackend::GetStatistics(uint32_t* counters) const {
     if (!open_ || lost_) {
         return 0;
     }
-    // Retries, duplicates, outgoing multicast and fragments have no kernel counter: 0.
-    counters[WLANDLL_STAT_TX_PACKETS] = ReadCounter(interface_, "tx_packets");
-    counters[WLANDLL_STAT_TX_FAILURES] = ReadCounter(interface_, "tx_errors");
-    counters[WLANDLL_STAT_RX_PACKETS] = ReadCounter(interface_, "rx_packets");
-    counters[WLANDLL_STAT_RX_CRC_ERRORS] = ReadCounter(interface_, "rx_crc_errors");
-    counters[WLANDLL_STAT_RX_MULTICAST] = ReadCounter(interface_, "multicast");
-    counters[WLANDLL_STAT_TX_BYTES] = ReadCounter(interface_, "tx_bytes");
-    counters[WLANDLL_STAT_RX_BYTES] = ReadCounter(interface_, "rx_bytes");
+    const std::optional<rtnl_link_stats> kernel = KernelCounters(interface_);
+    if (!kernel) {
+        return 0;
+    }
+    // Retries, duplicates, outgoing multicast and fragments have no kernel counter: 0. The
+    // kernel's 32-bit counters wrap as the library's do.
+    counters[WLANDLL_STAT_TX_PACKETS] = kernel->tx_packets;
+    counters[WLANDLL_STAT_TX_FAILURES] = kernel->tx_errors;
+    counters[WLANDLL_STAT_RX_PACKETS] = kernel->rx_packets;
+    counters[WLANDLL_STAT_RX_CRC_ERRORS] = kernel->rx_crc_errors;
+    counters[WLANDLL_STAT_RX_MULTICAST] = kernel->multicast;
+    counters[WLANDLL_STAT_TX_BYTES] = kernel->tx_bytes;
+    counters[WLANDLL_STAT_RX_BYTES] = kernel->rx_bytes;
     return 1;
 }
 
@@ -604,8 +623,8 @@ int WpaBackend::SetSSID(const char* ssid) {
         networkId_ = -1;
     }
     const std::optional<std::string> added = Request("ADD_NETWORK");
-    const std::optional<int> id = added ? ParseInt(added->substr(0, added->find('\n')))
-                                        : std::nullopt;
+    const std::optional<int> id =
+        added ? ParseInt(added->substr(0, added->find('\n'))) : std::nullopt;
     if (!id) {
         return Reject();
     }

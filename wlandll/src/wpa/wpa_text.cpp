@@ -199,7 +199,8 @@ int RateIndexFromMbps(double mbps) {
 Security SecurityFromFlags(std::string_view flags) {
     Security s;
     s.adHoc = flags.find("[IBSS]") != std::string_view::npos;
-    if (flags.find("WPA") != std::string_view::npos || flags.find("RSN") != std::string_view::npos) {
+    if (flags.find("WPA") != std::string_view::npos ||
+        flags.find("RSN") != std::string_view::npos) {
         s.privacy = true;
         s.kind = WLANDLL_SECURITY_WPA_PSK;
     } else if (flags.find("[WEP]") != std::string_view::npos) {
