@@ -15,43 +15,14 @@
 
 #include "wlandll/wlandll.h"
 #include "wpa/control_socket.h"
+#include "wpa/network_config.h"
 #include "wpa/wpa_text.h"
 
 namespace wpa {
 
-// The daemon's network that corvane created carries this id_str; no other network is touched.
-inline constexpr char kNetworkTag[] = "corvane";
-
 // How long a survey waits for the daemon's scan to end: a full 2.4 and 5 GHz scan takes about
 // four seconds.
 inline constexpr int kSurveyWaitMs = 5000;
-
-// What an apply sequence configures.
-struct PendingConfig {
-    bool infrastructure = true;
-    int channel = 1;
-    int privacyMode = 0;  // 0 off, 1 WEP, 2 TKIP, 3 AES
-    int keyLength = 64;
-    int authMode = 0;  // 0 open, 1 shared, 2 auto, 4 WPA-PSK
-    std::array<std::string, 4> wepKeys;
-    int defaultKey = 0;
-    std::string passphrase;
-    int beaconInterval = 100;
-    bool refused = false;  // a value of this sequence could not be honoured
-};
-
-// The SET_NETWORK "name value" pairs of a network for this configuration and SSID; empty
-// when the combination cannot be expressed (ad hoc with the any-network SSID, WPA-PSK in ad
-// hoc mode). The priority puts a named network above the user's own.
-std::vector<std::pair<std::string, std::string>> NetworkFields(const PendingConfig& c,
-                                                               const std::string& ssid,
-                                                               int priority);
-
-// The authentication status of a refusal that the scan results show before any attempt: 2
-// when every network with this SSID needs WEP and none is configured, 4 when they need
-// WPA-PSK, 5 when they are all open and encryption is configured; 0 otherwise.
-int RefusalFromScan(const std::vector<ScanResult>& results, const std::string& ssid,
-                    const PendingConfig& c);
 
 class WpaBackend {
 public:
