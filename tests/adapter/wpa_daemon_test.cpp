@@ -244,6 +244,9 @@ TEST_P(ApplySequence, CommitsOneNetworkTheDaemonHolds) {
             << "link state " << Link().linkState;
         EXPECT_EQ(API_GetStatusAuthStatus(), WLANDLL_AUTH_OK);
     }
+    // The wired driver has no frequency: the configured channel, never 0, which would hide
+    // the window.
+    EXPECT_EQ(API_GetChannel(), record.channel);
 }
 
 const ApplyCase kApplyCases[] = {

@@ -379,9 +379,15 @@ int WpaBackend::GetTxRate(int* rateHalfMbps, int* rateIndex) {
 }
 
 int WpaBackend::GetChannel() {
+    if (!open_ || lost_) {
+        return 0;
+    }
+    // The program reads 0 as an adapter that does not work; a card that is scanning, or linked
+    // outside the 2.4 GHz band, reports the channel it was given instead.
     auto status = Status();
     const std::optional<int> frequency = ParseInt(status["freq"]);
-    return frequency ? ChannelFromFrequency(*frequency) : 0;
+    const int channel = frequency ? ChannelFromFrequency(*frequency) : 0;
+    return channel != 0 ? channel : committed_.channel;
 }
 
 int WpaBackend::GetPrivacy(int* privacyMode, int* keyLength) const {
