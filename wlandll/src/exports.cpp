@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "simulator.h"
 #include "wlandll/wlandll.h"
 #include "wlandll/wlansim_control.h"
+#include "wpa/wpa_backend.h"
 
 namespace {
 
@@ -135,12 +137,21 @@ struct Library {
     ConfigWatch watch;
     Journal journal;
     Simulator sim;
+    std::unique_ptr<wpa::WpaBackend> wpa;  // set when a real interface is named
 
     Library() { Reset(); }
 
     void Reset() {
         clock = Clock();
         sim = Simulator();
+        wpa.reset();
+        const char* interfaceName = std::getenv("CORVANE_WLAN_INTERFACE");
+        if (interfaceName != nullptr && *interfaceName != '\0') {
+            const char* directory = std::getenv("CORVANE_WPA_CTRL_DIR");
+            wpa = std::make_unique<wpa::WpaBackend>(
+                interfaceName,
+                directory != nullptr && *directory != '\0' ? directory : "/run/wpa_supplicant");
+        }
         WatchDefaultFile();
         const char* journalPath = std::getenv("WLANSIM_JOURNAL");
         if (journalPath != nullptr && *journalPath != '\0') {
@@ -188,23 +199,38 @@ Library& Lib() {
     return library;
 }
 
+// Keys and passphrases reach the daemon; a journal of the real adapter does not keep them.
+void JournalArg(JournalLine& line, int value, bool) {
+    line.Arg(value);
+}
+
+void JournalArg(JournalLine& line, const char* text, bool hideText) {
+    line.Arg(hideText && text != nullptr ? "(hidden)" : text);
+}
+
 template <typename... Args>
 int64_t Enter(Library& lib, const char* function, Args... args) {
-    const int64_t now = lib.Refresh();
+    const int64_t now = lib.wpa ? 0 : lib.Refresh();
     if (lib.journal.IsOpen()) {
+        [[maybe_unused]] const bool hideText =
+            lib.wpa && std::string_view(function).find("Key") != std::string_view::npos;
         JournalLine line(function);
-        (line.Arg(args), ...);
+        (JournalArg(line, args, hideText), ...);
         lib.journal.Write(std::move(line).Finish());
     }
     return now;
 }
 
-template <typename Body, typename... Args>
-int Call(const char* function, Body body, Args... args) {
+int Rejected() {
+    return 0;
+}
+
+template <typename SimulatorBody, typename DaemonBody, typename... Args>
+int Call(const char* function, SimulatorBody simulated, DaemonBody real, Args... args) {
     Library& lib = Lib();
     std::lock_guard lock(lib.mutex);
     const int64_t now = Enter(lib, function, args...);
-    return body(lib.sim, now);
+    return lib.wpa ? real(*lib.wpa) : simulated(lib.sim, now);
 }
 
 template <typename Body>
@@ -219,219 +245,272 @@ auto Control(Body body) {
 extern "C" {
 
 int API_Initialize(void) {
-    return Call("API_Initialize", [](Simulator& s, int64_t now) { return s.Initialize(now); });
+    return Call(
+        "API_Initialize", [](Simulator& s, int64_t now) { return s.Initialize(now); },
+        [](wpa::WpaBackend& b) { return b.Initialize(); });
 }
 
 int API_IsUnplug(void) {
-    return Call("API_IsUnplug", [](Simulator& s, int64_t) { return s.IsUnplug(); });
+    return Call(
+        "API_IsUnplug", [](Simulator& s, int64_t) { return s.IsUnplug(); },
+        [](wpa::WpaBackend& b) { return b.IsUnplug(); });
 }
 
 int API_Stop(void) {
-    return Call("API_Stop", [](Simulator& s, int64_t) { return s.Stop(); });
+    return Call(
+        "API_Stop", [](Simulator& s, int64_t) { return s.Stop(); },
+        [](wpa::WpaBackend& b) { return b.Stop(); });
 }
 
 int API_GetWlanStandard(void) {
-    return Call("API_GetWlanStandard", [](Simulator& s, int64_t) { return s.GetWlanStandard(); });
+    return Call(
+        "API_GetWlanStandard", [](Simulator& s, int64_t) { return s.GetWlanStandard(); },
+        [](wpa::WpaBackend& b) { return b.GetWlanStandard(); });
 }
 
 int API_GetAPIVersion(char* version) {
-    return Call("API_GetAPIVersion",
-                [=](Simulator& s, int64_t) { return s.GetAPIVersion(version); });
+    return Call(
+        "API_GetAPIVersion", [=](Simulator& s, int64_t) { return s.GetAPIVersion(version); },
+        [=](wpa::WpaBackend& b) { return b.GetAPIVersion(version); });
 }
 
 int API_GetMacAddress(unsigned char* mac) {
-    return Call("API_GetMacAddress", [=](Simulator& s, int64_t) { return s.GetMacAddress(mac); });
+    return Call(
+        "API_GetMacAddress", [=](Simulator& s, int64_t) { return s.GetMacAddress(mac); },
+        [=](wpa::WpaBackend& b) { return b.GetMacAddress(mac); });
 }
 
 int API_GetDriverDescription(char* description, char* driverVersion) {
-    return Call("API_GetDriverDescription", [=](Simulator& s, int64_t) {
-        return s.GetDriverDescription(description, driverVersion);
-    });
+    return Call(
+        "API_GetDriverDescription",
+        [=](Simulator& s, int64_t) { return s.GetDriverDescription(description, driverVersion); },
+        [=](wpa::WpaBackend& b) { return b.GetDriverDescription(description, driverVersion); });
 }
 
 int API_GetTxPower(int channel) {
     return Call(
-        "API_GetTxPower", [=](Simulator& s, int64_t) { return s.GetTxPower(channel); }, channel);
+        "API_GetTxPower", [=](Simulator& s, int64_t) { return s.GetTxPower(channel); },
+        [=](wpa::WpaBackend& b) { return b.GetTxPower(channel); }, channel);
 }
 
 int API_SiteSurvey(WlanSurveyEntry* entries) {
     Library& lib = Lib();
     int scanMs = 0;
+    wpa::ControlSocket scanSocket;
+    wpa::WpaBackend::SurveyStart start = wpa::WpaBackend::SurveyStart::Failed;
     {
         std::lock_guard lock(lib.mutex);
         Enter(lib, "API_SiteSurvey");
-        if (!lib.sim.IsOpen()) {
+        if (lib.wpa) {
+            start = lib.wpa->BeginSurvey(scanSocket);
+            if (start == wpa::WpaBackend::SurveyStart::Failed) {
+                return -1;
+            }
+        } else if (!lib.sim.IsOpen()) {
             return -1;
+        } else {
+            scanMs = lib.clock.manual() ? 0 : lib.sim.ScanMs();
         }
-        scanMs = lib.clock.manual() ? 0 : lib.sim.ScanMs();
     }
     // The radio scans without holding the lock, as a driver's survey would not stop the
     // status polls of another thread.
-    if (scanMs > 0) {
+    if (start == wpa::WpaBackend::SurveyStart::Scanning) {
+        wpa::WpaBackend::WaitForSurvey(scanSocket, wpa::kSurveyWaitMs);
+    } else if (scanMs > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(scanMs));
     }
     std::lock_guard lock(lib.mutex);
+    if (lib.wpa) {
+        return lib.wpa->EndSurvey(scanSocket, entries);
+    }
     const int64_t now = lib.Refresh();
     return lib.sim.SiteSurvey(entries, now);
 }
 
 int API_GetStatusSignalInfo(int* signalStrength, int* linkQuality) {
-    return Call("API_GetStatusSignalInfo", [=](Simulator& s, int64_t now) {
-        return s.GetStatusSignalInfo(signalStrength, linkQuality, now);
-    });
+    return Call(
+        "API_GetStatusSignalInfo",
+        [=](Simulator& s, int64_t now) {
+            return s.GetStatusSignalInfo(signalStrength, linkQuality, now);
+        },
+        [=](wpa::WpaBackend& b) { return b.GetStatusSignalInfo(signalStrength, linkQuality); });
 }
 
 int API_GetStatusLinkInfo(int* linkState, int* networkMode, char* ssid, unsigned char* bssid) {
-    return Call("API_GetStatusLinkInfo", [=](Simulator& s, int64_t) {
-        return s.GetStatusLinkInfo(linkState, networkMode, ssid, bssid);
-    });
+    return Call(
+        "API_GetStatusLinkInfo",
+        [=](Simulator& s, int64_t) {
+            return s.GetStatusLinkInfo(linkState, networkMode, ssid, bssid);
+        },
+        [=](wpa::WpaBackend& b) {
+            return b.GetStatusLinkInfo(linkState, networkMode, ssid, bssid);
+        });
 }
 
 int API_GetTxRate(int* rateHalfMbps, int* rateIndex) {
-    return Call("API_GetTxRate", [=](Simulator& s, int64_t now) {
-        return s.GetTxRate(rateHalfMbps, rateIndex, now);
-    });
+    return Call(
+        "API_GetTxRate",
+        [=](Simulator& s, int64_t now) { return s.GetTxRate(rateHalfMbps, rateIndex, now); },
+        [=](wpa::WpaBackend& b) { return b.GetTxRate(rateHalfMbps, rateIndex); });
 }
 
 int API_GetChannel(void) {
-    return Call("API_GetChannel", [](Simulator& s, int64_t now) { return s.GetChannel(now); });
+    return Call(
+        "API_GetChannel", [](Simulator& s, int64_t now) { return s.GetChannel(now); },
+        [](wpa::WpaBackend& b) { return b.GetChannel(); });
 }
 
 int API_GetPrivacy(int* privacyMode, int* keyLength) {
-    return Call("API_GetPrivacy",
-                [=](Simulator& s, int64_t) { return s.GetPrivacy(privacyMode, keyLength); });
+    return Call(
+        "API_GetPrivacy",
+        [=](Simulator& s, int64_t) { return s.GetPrivacy(privacyMode, keyLength); },
+        [=](wpa::WpaBackend& b) { return b.GetPrivacy(privacyMode, keyLength); });
 }
 
 int API_GetStatusAuthStatus(void) {
-    return Call("API_GetStatusAuthStatus",
-                [](Simulator& s, int64_t) { return s.GetStatusAuthStatus(); });
+    return Call(
+        "API_GetStatusAuthStatus", [](Simulator& s, int64_t) { return s.GetStatusAuthStatus(); },
+        [](wpa::WpaBackend& b) { return b.GetStatusAuthStatus(); });
 }
 
 int API_GetStatistics(uint32_t* counters) {
-    return Call("API_GetStatistics",
-                [=](Simulator& s, int64_t) { return s.GetStatistics(counters); });
+    return Call(
+        "API_GetStatistics", [=](Simulator& s, int64_t) { return s.GetStatistics(counters); },
+        [=](wpa::WpaBackend& b) { return b.GetStatistics(counters); });
 }
 
 int API_EnableZeroConfig(int enable) {
     return Call(
         "API_EnableZeroConfig",
-        [=](Simulator& s, int64_t now) { return s.EnableZeroConfig(enable, now); }, enable);
+        [=](Simulator& s, int64_t now) { return s.EnableZeroConfig(enable, now); },
+        [=](wpa::WpaBackend& b) { return b.EnableZeroConfig(enable); }, enable);
 }
 
 int API_IsXPConfig(void) {
-    return Call("API_IsXPConfig", [](Simulator& s, int64_t) { return s.IsXPConfig(); });
+    return Call(
+        "API_IsXPConfig", [](Simulator& s, int64_t) { return s.IsXPConfig(); },
+        [](wpa::WpaBackend& b) { return b.IsXPConfig(); });
 }
 
 int API_SetChannelPlanByCountry(int countryCode) {
     return Call(
         "API_SetChannelPlanByCountry",
         [=](Simulator& s, int64_t now) { return s.SetChannelPlanByCountry(countryCode, now); },
-        countryCode);
+        [=](wpa::WpaBackend& b) { return b.SetChannelPlanByCountry(countryCode); }, countryCode);
 }
 
 int API_SetNetworkType(int infrastructure) {
     return Call(
         "API_SetNetworkType",
         [=](Simulator& s, int64_t now) { return s.SetNetworkType(infrastructure, now); },
-        infrastructure);
+        [=](wpa::WpaBackend& b) { return b.SetNetworkType(infrastructure); }, infrastructure);
 }
 
 int API_SetPrivacy(int encryptionMode, int keyLength) {
     return Call(
         "API_SetPrivacy",
         [=](Simulator& s, int64_t now) { return s.SetPrivacy(encryptionMode, keyLength, now); },
-        encryptionMode, keyLength);
+        [=](wpa::WpaBackend& b) { return b.SetPrivacy(encryptionMode, keyLength); }, encryptionMode,
+        keyLength);
 }
 
 int API_SetAuthenticationMode(int mode) {
     return Call(
         "API_SetAuthenticationMode",
-        [=](Simulator& s, int64_t now) { return s.SetAuthenticationMode(mode, now); }, mode);
+        [=](Simulator& s, int64_t now) { return s.SetAuthenticationMode(mode, now); },
+        [=](wpa::WpaBackend& b) { return b.SetAuthenticationMode(mode); }, mode);
 }
 
 int API_SetWEPKey(int keyIndex, int keyLength, const char* hexKey) {
     return Call(
         "API_SetWEPKey",
         [=](Simulator& s, int64_t now) { return s.SetWEPKey(keyIndex, keyLength, hexKey, now); },
-        keyIndex, keyLength, hexKey);
+        [=](wpa::WpaBackend& b) { return b.SetWEPKey(keyIndex, keyLength, hexKey); }, keyIndex,
+        keyLength, hexKey);
 }
 
 int API_SetDefaultKeyID(int keyIndex) {
     return Call(
         "API_SetDefaultKeyID",
-        [=](Simulator& s, int64_t now) { return s.SetDefaultKeyID(keyIndex, now); }, keyIndex);
+        [=](Simulator& s, int64_t now) { return s.SetDefaultKeyID(keyIndex, now); },
+        [=](wpa::WpaBackend& b) { return b.SetDefaultKeyID(keyIndex); }, keyIndex);
 }
 
 int API_SetWPAPSKKey(int keyType, const char* passphrase, const char* ssid) {
     return Call(
         "API_SetWPAPSKKey",
         [=](Simulator& s, int64_t now) { return s.SetWPAPSKKey(keyType, passphrase, now); },
-        keyType, passphrase, ssid);
+        [=](wpa::WpaBackend& b) { return b.SetWPAPSKKey(keyType, passphrase); }, keyType,
+        passphrase, ssid);
 }
 
 int API_SetWPANoneKey(int keyType, const char* passphrase, const char* ssid) {
     return Call(
         "API_SetWPANoneKey",
         [=](Simulator& s, int64_t now) { return s.SetWPANoneKey(keyType, passphrase, now); },
-        keyType, passphrase, ssid);
+        [](wpa::WpaBackend& b) { return b.SetWPANoneKey(); }, keyType, passphrase, ssid);
 }
 
 int API_SetPreambleMode(int mode) {
     return Call(
         "API_SetPreambleMode", [=](Simulator& s, int64_t) { return s.SetPreambleMode(mode); },
-        mode);
+        [](wpa::WpaBackend&) { return Rejected(); }, mode);
 }
 
 int API_SetFragmentationThreshold(int bytes) {
     return Call(
         "API_SetFragmentationThreshold",
-        [=](Simulator& s, int64_t) { return s.SetFragmentationThreshold(bytes); }, bytes);
+        [=](Simulator& s, int64_t) { return s.SetFragmentationThreshold(bytes); },
+        [](wpa::WpaBackend&) { return Rejected(); }, bytes);
 }
 
 int API_SetRTSThreshold(int bytes) {
     return Call(
         "API_SetRTSThreshold", [=](Simulator& s, int64_t) { return s.SetRTSThreshold(bytes); },
-        bytes);
+        [](wpa::WpaBackend&) { return Rejected(); }, bytes);
 }
 
 int API_SetPowerSaveMode(int mode) {
     return Call(
         "API_SetPowerSaveMode", [=](Simulator& s, int64_t) { return s.SetPowerSaveMode(mode); },
-        mode);
+        [](wpa::WpaBackend&) { return Rejected(); }, mode);
 }
 
 int API_SetIEEEMode(int mode) {
     return Call(
-        "API_SetIEEEMode", [=](Simulator& s, int64_t) { return s.SetIEEEMode(mode); }, mode);
+        "API_SetIEEEMode", [=](Simulator& s, int64_t) { return s.SetIEEEMode(mode); },
+        [](wpa::WpaBackend&) { return Rejected(); }, mode);
 }
 
 int API_SetTxRate(int automatic, int rateIndex) {
     return Call(
         "API_SetTxRate", [=](Simulator& s, int64_t) { return s.SetTxRate(automatic, rateIndex); },
-        automatic, rateIndex);
+        [=](wpa::WpaBackend& b) { return b.SetTxRate(automatic); }, automatic, rateIndex);
 }
 
 int API_SetTxPower(int channel, int percent) {
     return Call(
         "API_SetTxPower", [=](Simulator& s, int64_t) { return s.SetTxPower(channel, percent); },
-        channel, percent);
+        [](wpa::WpaBackend&) { return Rejected(); }, channel, percent);
 }
 
 int API_SetChannel(int channel) {
     return Call(
         "API_SetChannel", [=](Simulator& s, int64_t now) { return s.SetChannel(channel, now); },
-        channel);
+        [=](wpa::WpaBackend& b) { return b.SetChannel(channel); }, channel);
 }
 
 int API_SetBeaconInterval(int interval) {
     return Call(
         "API_SetBeaconInterval",
-        [=](Simulator& s, int64_t) { return s.SetBeaconInterval(interval); }, interval);
+        [=](Simulator& s, int64_t) { return s.SetBeaconInterval(interval); },
+        [=](wpa::WpaBackend& b) { return b.SetBeaconInterval(interval); }, interval);
 }
 
 int API_SetSSID(const char* ssid) {
     return Call(
-        "API_SetSSID", [=](Simulator& s, int64_t now) { return s.SetSSID(ssid, now); }, ssid);
+        "API_SetSSID", [=](Simulator& s, int64_t now) { return s.SetSSID(ssid, now); },
+        [=](wpa::WpaBackend& b) { return b.SetSSID(ssid); }, ssid);
 }
 
 void WlanSim_Reset(void) {

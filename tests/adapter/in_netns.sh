@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs a test program in a private network namespace, where it may create interfaces and
+# start the supplicant daemon on them. Exits 77 (skipped) with the reason when this machine
+# has no daemon or allows no namespace.
+set -u
+
+skip() {
+    echo "SKIPPED: $*"
+    exit 77
+}
+
+command -v wpa_supplicant >/dev/null || skip "wpa_supplicant is not installed (Debian: wpasupplicant)"
+command -v ip >/dev/null || skip "ip is not installed (Debian: iproute2)"
+# A mount namespace too, so /sys can show the new network namespace's interfaces.
+if unshare --net --mount true 2>/dev/null; then
+    namespace=(unshare --net --mount)
+elif unshare --user --map-root-user --net --mount true 2>/dev/null; then
+    namespace=(unshare --user --map-root-user --net --mount)
+else
+    skip "network namespaces are not allowed here"
+fi
+"${namespace[@]}" ip link add cvcheck0 type veth peer name cvcheck1 2>/dev/null ||
+    skip "veth interfaces cannot be created in a network namespace here"
+
+exec "${namespace[@]}" -- bash -c 'mount -t sysfs sysfs /sys && ip link set lo up && exec "$@"' bash "$@"

@@ -1,0 +1,168 @@
+#include "wpa/network_config.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "wlandll/wlandll.h"
+
+namespace {
+
+using wpa::NetworkFields;
+using wpa::PendingConfig;
+using wpa::RefusalFromScan;
+using wpa::ScanResult;
+
+std::map<std::string, std::string> Fields(const PendingConfig& c, const std::string& ssid,
+                                          int priority = 7) {
+    std::map<std::string, std::string> out;
+    for (const auto& [name, value] : NetworkFields(c, ssid, priority)) {
+        EXPECT_TRUE(out.emplace(name, value).second) << "field twice: " << name;
+    }
+    return out;
+}
+
+PendingConfig Wep(int auth) {
+    PendingConfig c;
+    c.privacyMode = 1;
+    c.authMode = auth;
+    c.wepKeys = {"0102030405", "", "a1b2c3d4e5", ""};
+    c.defaultKey = 2;
+    return c;
+}
+
+PendingConfig WpaPsk(std::string passphrase) {
+    PendingConfig c;
+    c.privacyMode = 3;
+    c.authMode = 4;
+    c.passphrase = std::move(passphrase);
+    return c;
+}
+
+TEST(NetworkFields, OpenNamedNetworkIsPreferredAndTagged) {
+    const auto f = Fields(PendingConfig{}, "Cafe");
+    EXPECT_EQ(f.at("ssid"), "43616665");
+    EXPECT_EQ(f.at("key_mgmt"), "NONE");
+    EXPECT_EQ(f.at("auth_alg"), "OPEN");
+    EXPECT_EQ(f.at("priority"), "7");
+    EXPECT_EQ(f.at("id_str"), "\"corvane\"");
+    EXPECT_EQ(f.count("wep_key0"), 0u);
+    EXPECT_EQ(f.count("frequency"), 0u);
+}
+
+TEST(NetworkFields, WepSendsOnlyTheKeysThatAreThere) {
+    for (const auto& [auth, alg] :
+         std::map<int, std::string>{{0, "OPEN"}, {1, "SHARED"}, {2, "OPEN SHARED"}}) {
+        SCOPED_TRACE(alg);
+        const auto f = Fields(Wep(auth), "Office");
+        EXPECT_EQ(f.at("auth_alg"), alg);
+        EXPECT_EQ(f.at("wep_key0"), "0102030405");
+        EXPECT_EQ(f.count("wep_key1"), 0u);
+        EXPECT_EQ(f.at("wep_key2"), "a1b2c3d4e5");
+        EXPECT_EQ(f.at("wep_tx_keyidx"), "2");
+    }
+}
+
+TEST(NetworkFields, KeysOfADisabledEncryptionStayBehind) {
+    PendingConfig c = Wep(0);
+    c.privacyMode = 0;
+    EXPECT_EQ(Fields(c, "Cafe").count("wep_key0"), 0u);
+}
+
+TEST(NetworkFields, WpaPassphraseIsQuotedAndARawKeyIsNot) {
+    EXPECT_EQ(Fields(WpaPsk("say \"hello\" now"), "Home").at("psk"), "\"say \"hello\" now\"");
+    const std::string raw(64, 'f');
+    EXPECT_EQ(Fields(WpaPsk(raw), "Home").at("psk"), raw);
+    EXPECT_EQ(Fields(WpaPsk(raw), "Home").at("key_mgmt"), "WPA-PSK");
+}
+
+TEST(NetworkFields, AdHocNamesItsFrequencyAndBeacon) {
+    PendingConfig c;
+    c.infrastructure = false;
+    c.channel = 14;
+    c.beaconInterval = 250;
+    const auto f = Fields(c, "Party");
+    EXPECT_EQ(f.at("mode"), "1");
+    EXPECT_EQ(f.at("frequency"), "2484");
+    EXPECT_EQ(f.at("beacon_int"), "250");
+}
+
+TEST(NetworkFields, AnyNetworkHasNoSsidAndNoPreference) {
+    for (const char* any : {"ANY", ""}) {
+        SCOPED_TRACE(any);
+        const auto f = Fields(PendingConfig{}, any);
+        EXPECT_EQ(f.count("ssid"), 0u);
+        EXPECT_EQ(f.at("priority"), "0");
+    }
+}
+
+TEST(NetworkFields, WhatTheDaemonCannotExpressGivesNothing) {
+    PendingConfig adHoc;
+    adHoc.infrastructure = false;
+    EXPECT_TRUE(NetworkFields(adHoc, "ANY", 1).empty());
+    PendingConfig adHocWpa = WpaPsk("passphrase");
+    adHocWpa.infrastructure = false;
+    EXPECT_TRUE(NetworkFields(adHocWpa, "Cell", 1).empty());
+}
+
+TEST(NetworkFields, EveryByteOfTheSsidIsHexEncoded) {
+    const std::string ssid("a\n\"\0\xff", 5);
+    EXPECT_EQ(Fields(PendingConfig{}, ssid).at("ssid"), "610a2200ff");
+}
+
+ScanResult Bss(std::string ssid, std::string flags) {
+    ScanResult r;
+    r.ssid = std::move(ssid);
+    r.flags = std::move(flags);
+    return r;
+}
+
+struct RefusalCase {
+    const char* name;
+    std::vector<ScanResult> results;
+    std::string ssid;
+    PendingConfig config;
+    int expected;
+};
+
+class Refusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusal, FollowsTheScanResults) {
+    const RefusalCase& c = GetParam();
+    EXPECT_EQ(RefusalFromScan(c.results, c.ssid, c.config), c.expected);
+}
+
+const RefusalCase kRefusals[] = {
+    {"OpenConfigWepNetwork", {Bss("Lab", "[WEP][ESS]")}, "Lab", {}, WLANDLL_AUTH_WEP_REQUIRED},
+    {"OpenConfigWpaNetwork",
+     {Bss("Lab", "[WPA2-PSK-CCMP][ESS]")},
+     "Lab",
+     {},
+     WLANDLL_AUTH_WPA_REQUIRED},
+    {"WepConfigOpenNetwork", {Bss("Lab", "[ESS]")}, "Lab", Wep(0), WLANDLL_AUTH_PRIVACY_MISMATCH},
+    {"WepConfigWpaNetwork",
+     {Bss("Lab", "[WPA-PSK-TKIP][ESS]")},
+     "Lab",
+     Wep(0),
+     WLANDLL_AUTH_WPA_REQUIRED},
+    {"MatchingNetwork", {Bss("Lab", "[WEP][ESS]")}, "Lab", Wep(2), WLANDLL_AUTH_NONE},
+    {"OneOfTwoMatches",
+     {Bss("Lab", "[WEP][ESS]"), Bss("Lab", "[ESS]")},
+     "Lab",
+     {},
+     WLANDLL_AUTH_NONE},
+    {"OtherSsidIgnored", {Bss("Lab2", "[WEP][ESS]")}, "Lab", {}, WLANDLL_AUTH_NONE},
+    {"NothingInRange", {}, "Lab", {}, WLANDLL_AUTH_NONE},
+    {"AnyNetworkNeverRefused", {Bss("Lab", "[WEP][ESS]")}, "ANY", {}, WLANDLL_AUTH_NONE},
+    {"AdHocCellIgnoredInInfrastructure", {Bss("Lab", "[WEP][IBSS]")}, "Lab", {}, WLANDLL_AUTH_NONE},
+    {"WpaConfigOpenNetwork",
+     {Bss("Lab", "[ESS]")},
+     "Lab",
+     WpaPsk("passphrase"),
+     WLANDLL_AUTH_PRIVACY_MISMATCH},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Refusal, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include "wpa/network_config.h"
+
+#include "wlandll/wlandll.h"
+
+namespace wpa {
+
+namespace {
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> NetworkFields(const PendingConfig& c,
+                                                               const std::string& ssid,
+                                                               int priority) {
+    const bool any = ssid.empty() || ssid == "ANY";
+    const bool wpaPsk = c.authMode == 4;
+    if (!c.infrastructure && (any || wpaPsk)) {
+        return {};
+    }
+    std::vector<std::pair<std::string, std::string>> fields;
+    if (!any) {
+        fields.emplace_back("ssid", HexEncode(ssid));
+        fields.emplace_back("scan_ssid", "1");  // hidden networks answer only when named
+    }
+    fields.emplace_back("mode", c.infrastructure ? "0" : "1");
+    if (!c.infrastructure) {
+        fields.emplace_back("frequency", std::to_string(FrequencyFromChannel(c.channel)));
+        fields.emplace_back("beacon_int", std::to_string(c.beaconInterval));
+    }
+    if (wpaPsk) {
+        fields.emplace_back("key_mgmt", "WPA-PSK");
+        fields.emplace_back("psk", c.passphrase.size() == 64 ? c.passphrase : Quoted(c.passphrase));
+    } else {
+        fields.emplace_back("key_mgmt", "NONE");
+        if (c.privacyMode == 1) {
+            for (size_t k = 0; k < 4; ++k) {
+                if (!c.wepKeys[k].empty()) {
+                    fields.emplace_back("wep_key" + std::to_string(k), c.wepKeys[k]);
+                }
+            }
+            fields.emplace_back("wep_tx_keyidx", std::to_string(c.defaultKey));
+        }
+        fields.emplace_back("auth_alg", c.authMode == 1   ? "SHARED"
+                                        : c.authMode == 2 ? "OPEN SHARED"
+                                                          : "OPEN");
+    }
+    fields.emplace_back("priority", std::to_string(any ? 0 : priority));
+    fields.emplace_back("id_str", Quoted(kNetworkTag));
+    return fields;
+}
+
+int RefusalFromScan(const std::vector<ScanResult>& results, const std::string& ssid,
+                    const PendingConfig& c) {
+    if (ssid.empty() || ssid == "ANY") {
+        return WLANDLL_AUTH_NONE;
+    }
+    const int wanted = c.authMode == 4      ? WLANDLL_SECURITY_WPA_PSK
+                       : c.privacyMode == 1 ? WLANDLL_SECURITY_WEP
+                                            : WLANDLL_SECURITY_NONE;
+    int refusal = -1;
+    for (const ScanResult& r : results) {
+        if (r.ssid != ssid || SecurityFromFlags(r.flags).adHoc == c.infrastructure) {
+            continue;
+        }
+        const int kind = SecurityFromFlags(r.flags).kind;
+        if (kind == wanted) {
+            return WLANDLL_AUTH_NONE;  // one that could take the configuration
+        }
+        const int status = kind == WLANDLL_SECURITY_WEP       ? WLANDLL_AUTH_WEP_REQUIRED
+                           : kind == WLANDLL_SECURITY_WPA_PSK ? WLANDLL_AUTH_WPA_REQUIRED
+                                                              : WLANDLL_AUTH_PRIVACY_MISMATCH;
+        refusal = refusal < 0 ? status : refusal;
+    }
+    return refusal < 0 ? WLANDLL_AUTH_NONE : refusal;
+}
+
+}  // namespace wpa

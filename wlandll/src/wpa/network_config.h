@@ -1,0 +1,47 @@
+// The network an apply sequence becomes in the supplicant daemon, and what scan results say
+// about a configuration before the daemon tries it. Pure functions.
+#ifndef WLANDLL_SRC_WPA_NETWORK_CONFIG_H
+#define WLANDLL_SRC_WPA_NETWORK_CONFIG_H
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "wpa/wpa_text.h"
+
+namespace wpa {
+
+// The daemon's network that corvane created carries this id_str; no other network is touched.
+inline constexpr char kNetworkTag[] = "corvane";
+
+// What an apply sequence configures.
+struct PendingConfig {
+    bool infrastructure = true;
+    int channel = 1;
+    int privacyMode = 0;  // 0 off, 1 WEP, 2 TKIP, 3 AES
+    int keyLength = 64;
+    int authMode = 0;  // 0 open, 1 shared, 2 auto, 4 WPA-PSK
+    std::array<std::string, 4> wepKeys;
+    int defaultKey = 0;
+    std::string passphrase;
+    int beaconInterval = 100;
+    bool refused = false;  // a value of this sequence could not be honoured
+};
+
+// The SET_NETWORK "name value" pairs of a network for this configuration and SSID; empty
+// when the combination cannot be expressed (ad hoc with the any-network SSID, WPA-PSK in ad
+// hoc mode). The priority puts a named network above the user's own.
+std::vector<std::pair<std::string, std::string>> NetworkFields(const PendingConfig& c,
+                                                               const std::string& ssid,
+                                                               int priority);
+
+// The authentication status of a refusal that the scan results show before any attempt: 2
+// when every network with this SSID needs WEP and none is configured, 4 when they need
+// WPA-PSK, 5 when they are all open and encryption is configured; 0 otherwise.
+int RefusalFromScan(const std::vector<ScanResult>& results, const std::string& ssid,
+                    const PendingConfig& c);
+
+}  // namespace wpa
+
+#endif  // WLANDLL_SRC_WPA_NETWORK_CONFIG_H

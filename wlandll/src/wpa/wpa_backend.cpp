@@ -1,0 +1,664 @@
+#include "wpa/wpa_backend.h"
+
+#include <ifaddrs.h>
+#include <linux/if_link.h>
+#include <net/if.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+#include "wpa/system_bus.h"
+
+namespace wpa {
+
+namespace {
+
+constexpr char kApiVersion[] = "corvane 1.0 over wpa_supplicant";
+constexpr int kStandard80211b = 1;
+constexpr int kRequestMs = 1000;
+constexpr int kHalfMbps[] = {2, 4, 11, 22};
+
+void CopyText(const std::string& text, char* out, size_t size) {
+    if (out == nullptr) {
+        return;
+    }
+    const size_t n = std::min(text.size(), size - 1);
+    std::memcpy(out, text.data(), n);
+    std::memset(out + n, 0, size - n);
+}
+
+bool IsOk(const std::optional<std::string>& reply) {
+    return reply && reply->rfind("OK", 0) == 0;
+}
+
+// A secret leaves memory when the command that carried it is done.
+void Wipe(std::string& s) {
+    explicit_bzero(s.data(), s.size());
+    s.clear();
+}
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+bool ValidWepKey(int keyLength, std::string_view hexKey) {
+    const size_t digits = keyLength == 64 ? 10 : keyLength == 128 ? 26 : 0;
+    return hexKey.empty() || (hexKey.size() == digits && IsHex(hexKey));
+}
+
+bool ValidPassphrase(std::string_view p) {
+    if (p.size() == 64) {
+        return IsHex(p);
+    }
+    return p.size() >= 8 && p.size() <= 63 &&
+           std::all_of(p.begin(), p.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
+}
+
+// The kernel's counters of the interface, read through the interface list rather than
+// /sys, which shows the network namespace it was mounted in.
+std::optional<rtnl_link_stats> KernelCounters(const std::string& interfaceName) {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) {
+        return std::nullopt;
+    }
+    std::optional<rtnl_link_stats> found;
+    for (const ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
+        if (a->ifa_addr != nullptr && a->ifa_addr->sa_family == AF_PACKET &&
+            a->ifa_data != nullptr && interfaceName == a->ifa_name) {
+            found = *static_cast<const rtnl_link_stats*>(a->ifa_data);
+            break;
+        }
+    }
+    ::freeifaddrs(list);
+    return found;
+}
+
+std::string KernelDriver(const std::string& interfaceName) {
+    std::error_code ec;
+    const std::filesystem::path driver =
+        std::filesystem::read_symlink("/sys/class/net/" + interfaceName + "/device/driver", ec);
+    return ec ? std::string("virtual") : driver.filename().string();
+}
+
+}  // namespace
+
+WpaBackend::WpaBackend(std::string interfaceName, std::string controlDirectory)
+    : interface_(std::move(interfaceName)), directory_(std::move(controlDirectory)) {}
+
+WpaBackend::~WpaBackend() {
+    Wipe(pending_.passphrase);
+    Wipe(committed_.passphrase);
+    for (auto& [name, value] : committedFields_) {
+        Wipe(value);
+    }
+}
+
+// ---- open, close, unplug --------------------------------------------------------------
+
+int WpaBackend::Initialize() {
+    if (open_ && !lost_) {
+        return 1;
+    }
+    if (!InterfaceExists() || !socket_.Open(SocketPath()) || !socket_.Attach(kRequestMs)) {
+        socket_.Close();
+        return 0;
+    }
+    open_ = true;
+    lost_ = false;
+    refusal_ = WLANDLL_AUTH_NONE;
+    networkId_ = FindOwnNetwork();
+    return 1;
+}
+
+int WpaBackend::IsUnplug() {
+    if (!open_) {
+        return InterfaceExists() ? 0 : 1;
+    }
+    if (!lost_ && (!InterfaceExists() || !Request("PING"))) {
+        Lost();
+    }
+    PumpEvents();
+    return lost_ ? 1 : 0;
+}
+
+int WpaBackend::Stop() {
+    if (socket_.IsOpen() && !lost_) {
+        Request("DETACH");
+    }
+    socket_.Close();
+    open_ = false;
+    lost_ = false;
+    return 1;
+}
+
+void WpaBackend::Lost() {
+    lost_ = true;
+}
+
+bool WpaBackend::InterfaceExists() const {
+    return if_nametoindex(interface_.c_str()) != 0;
+}
+
+std::string WpaBackend::SocketPath() const {
+    return directory_ + "/" + interface_;
+}
+
+int WpaBackend::Reject() {
+    return 0;
+}
+
+// ---- requests and events --------------------------------------------------------------
+
+std::optional<std::string> WpaBackend::Request(std::string_view command, int timeoutMs) {
+    if (!open_ || lost_) {
+        return std::nullopt;
+    }
+    std::optional<std::string> reply = socket_.Request(command, timeoutMs);
+    if (socket_.Broken()) {
+        Lost();
+    }
+    return reply;
+}
+
+bool WpaBackend::RequestOk(std::string_view command) {
+    return IsOk(Request(command));
+}
+
+void WpaBackend::PumpEvents() {
+    while (open_ && !lost_) {
+        const std::optional<std::string> event = socket_.NextEvent(0);
+        if (!event) {
+            break;
+        }
+        HandleEvent(*event);
+    }
+    if (socket_.Broken()) {
+        Lost();
+    }
+}
+
+void WpaBackend::HandleEvent(std::string_view event) {
+    if (event.rfind("CTRL-EVENT-TERMINATING", 0) == 0) {
+        Lost();
+    } else if (event.rfind("CTRL-EVENT-CONNECTED", 0) == 0) {
+        refusal_ = WLANDLL_AUTH_NONE;
+    } else if (event.rfind("CTRL-EVENT-SSID-TEMP-DISABLED", 0) == 0 &&
+               event.find(" id=" + std::to_string(networkId_) + " ") != std::string_view::npos &&
+               event.find("reason=WRONG_KEY") != std::string_view::npos) {
+        refusal_ = WLANDLL_AUTH_KEY_MISMATCH;
+    } else if (event.rfind("CTRL-EVENT-SCAN-RESULTS", 0) == 0) {
+        CheckRefusalFromScan();
+    }
+}
+
+void WpaBackend::CheckRefusalFromScan() {
+    if (networkId_ < 0 || Status()["wpa_state"] == "COMPLETED") {
+        return;
+    }
+    const std::optional<std::string> results = Request("SCAN_RESULTS");
+    if (!results) {
+        return;
+    }
+    const int refusal = RefusalFromScan(ParseScanResults(*results), committedSsid_, committed_);
+    if (refusal != WLANDLL_AUTH_NONE || refusal_ != WLANDLL_AUTH_KEY_MISMATCH) {
+        refusal_ = refusal;
+    }
+}
+
+std::map<std::string, std::string, std::less<>> WpaBackend::Status() {
+    const std::optional<std::string> reply = Request("STATUS");
+    return reply ? ParseKeyValues(*reply) : std::map<std::string, std::string, std::less<>>{};
+}
+
+int WpaBackend::FindOwnNetwork() {
+    const std::optional<std::string> list = Request("LIST_NETWORKS");
+    if (!list) {
+        return -1;
+    }
+    std::istringstream lines(*list);
+    std::string line;
+    std::getline(lines, line);  // header
+    while (std::getline(lines, line)) {
+        const std::optional<int> id = ParseInt(line.substr(0, line.find('\t')));
+        if (id &&
+            Request("GET_NETWORK " + std::to_string(*id) + " id_str") == Quoted(kNetworkTag)) {
+            return *id;
+        }
+    }
+    return -1;
+}
+
+int WpaBackend::HighestOtherPriority() {
+    const std::optional<std::string> list = Request("LIST_NETWORKS");
+    int highest = 0;
+    if (!list) {
+        return highest;
+    }
+    std::istringstream lines(*list);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        const std::optional<int> id = ParseInt(line.substr(0, line.find('\t')));
+        if (!id || *id == networkId_) {
+            continue;
+        }
+        const std::optional<std::string> value =
+            Request("GET_NETWORK " + std::to_string(*id) + " priority");
+        if (const std::optional<int> p = value ? ParseInt(*value) : std::nullopt) {
+            highest = std::max(highest, *p);
+        }
+    }
+    return highest;
+}
+
+// ---- adapter information --------------------------------------------------------------
+
+int WpaBackend::GetWlanStandard() const {
+    return open_ ? kStandard80211b : 0;
+}
+
+int WpaBackend::GetAPIVersion(char* version) const {
+    CopyText(kApiVersion, version, WLANDLL_API_VERSION_SIZE);
+    return 1;
+}
+
+int WpaBackend::GetMacAddress(unsigned char* mac) {
+    Bssid value{};
+    const auto status = Status();
+    const auto address = status.find("address");
+    const std::optional<Bssid> parsed =
+        address != status.end() ? ParseBssid(address->second) : std::nullopt;
+    if (parsed) {
+        value = *parsed;
+    }
+    if (mac != nullptr) {
+        std::memcpy(mac, value.data(), value.size());
+    }
+    return parsed ? 1 : 0;
+}
+
+int WpaBackend::GetDriverDescription(char* description, char* driverVersion) {
+    const std::optional<std::string> version = Request("GET version");
+    const bool ok = version.has_value() && version->rfind("FAIL", 0) != 0;
+    CopyText(ok ? interface_ + " (" + KernelDriver(interface_) + ")" : std::string(), description,
+             WLANDLL_DESCRIPTION_SIZE);
+    CopyText(ok ? "wpa_supplicant " + *version : std::string(), driverVersion,
+             WLANDLL_DRIVER_VERSION_SIZE);
+    return ok ? 1 : 0;
+}
+
+int WpaBackend::GetTxPower(int) const {
+    return Reject();  // the daemon has no transmit power
+}
+
+// ---- link and signal ------------------------------------------------------------------
+
+int WpaBackend::GetStatusSignalInfo(int* signalStrength, int* linkQuality) {
+    PumpEvents();
+    int signal = 0;
+    int quality = 0;
+    bool ok = open_ && !lost_;
+    if (ok && Status()["wpa_state"] == "COMPLETED") {
+        const std::optional<std::string> poll = Request("SIGNAL_POLL");
+        const auto values = poll ? ParseKeyValues(*poll) : decltype(ParseKeyValues("")){};
+        const auto rssi = values.find("RSSI");
+        const auto noise = values.find("NOISE");
+        const std::optional<int> dbm = rssi != values.end() ? ParseInt(rssi->second) : std::nullopt;
+        ok = dbm.has_value();
+        if (dbm) {
+            signal = PercentFromDbm(*dbm);
+            quality = QualityPercent(
+                *dbm, noise != values.end() ? ParseInt(noise->second) : std::nullopt);
+        }
+    }
+    if (signalStrength != nullptr) {
+        *signalStrength = signal;
+    }
+    if (linkQuality != nullptr) {
+        *linkQuality = quality;
+    }
+    return ok ? 1 : 0;
+}
+
+int WpaBackend::GetStatusLinkInfo(int* linkState, int* networkMode, char* ssid,
+                                  unsigned char* bssid) {
+    PumpEvents();
+    auto status = Status();
+    int state = LinkStateFor(status["wpa_state"], status["mode"]);
+    std::string linkSsid;
+    Bssid linkBssid{};
+    if (state != WLANDLL_LINK_SCANNING) {
+        linkSsid = DecodeSsid(status["ssid"]).value_or(std::string());
+        linkBssid = ParseBssid(status["bssid"]).value_or(Bssid{});
+    } else if (refusal_ != WLANDLL_AUTH_NONE) {
+        state = WLANDLL_LINK_REFUSED;
+    }
+    if (linkState != nullptr) {
+        *linkState = state;
+    }
+    if (networkMode != nullptr) {
+        *networkMode = committed_.infrastructure ? 1 : 0;
+    }
+    if (ssid != nullptr) {
+        std::memset(ssid, 0, WLANDLL_LINK_SSID_SIZE);
+        std::memcpy(ssid, linkSsid.data(), std::min<size_t>(linkSsid.size(), 32));
+    }
+    if (bssid != nullptr) {
+        std::memcpy(bssid, linkBssid.data(), linkBssid.size());
+    }
+    return open_ && !lost_ ? 1 : 0;
+}
+
+int WpaBackend::GetTxRate(int* rateHalfMbps, int* rateIndex) {
+    int index = 0;
+    bool known = false;
+    if (open_ && !lost_) {
+        const std::optional<std::string> poll = Request("SIGNAL_POLL");
+        const auto values = poll ? ParseKeyValues(*poll) : decltype(ParseKeyValues("")){};
+        const auto speed = values.find("LINKSPEED");
+        if (speed != values.end()) {
+            if (const std::optional<int> mbps = ParseInt(speed->second)) {
+                index = RateIndexFromMbps(*mbps);
+                known = true;
+            }
+        }
+    }
+    if (rateHalfMbps != nullptr) {
+        *rateHalfMbps = known ? kHalfMbps[index] : 0;
+    }
+    if (rateIndex != nullptr) {
+        *rateIndex = index;
+    }
+    return known ? 1 : 0;
+}
+
+int WpaBackend::GetChannel() {
+    if (!open_ || lost_) {
+        return 0;
+    }
+    // The program reads 0 as an adapter that does not work; a card that is scanning, or linked
+    // outside the 2.4 GHz band, reports the channel it was given instead.
+    auto status = Status();
+    const std::optional<int> frequency = ParseInt(status["freq"]);
+    const int channel = frequency ? ChannelFromFrequency(*frequency) : 0;
+    return channel != 0 ? channel : committed_.channel;
+}
+
+int WpaBackend::GetPrivacy(int* privacyMode, int* keyLength) const {
+    if (privacyMode != nullptr) {
+        *privacyMode = open_ ? committed_.privacyMode : 0;
+    }
+    if (keyLength != nullptr) {
+        *keyLength = open_ ? committed_.keyLength : 0;
+    }
+    return open_ ? 1 : 0;
+}
+
+int WpaBackend::GetStatusAuthStatus() {
+    PumpEvents();
+    if (!open_ || lost_) {
+        return WLANDLL_AUTH_NONE;
+    }
+    return Status()["wpa_state"] == "COMPLETED" ? WLANDLL_AUTH_OK : refusal_;
+}
+
+int WpaBackend::GetStatistics(uint32_t* counters) const {
+    if (counters == nullptr) {
+        return 0;
+    }
+    std::memset(counters, 0, sizeof(uint32_t) * WLANDLL_STATISTICS_COUNT);
+    if (!open_ || lost_) {
+        return 0;
+    }
+    const std::optional<rtnl_link_stats> kernel = KernelCounters(interface_);
+    if (!kernel) {
+        return 0;
+    }
+    // Retries, duplicates, outgoing multicast and fragments have no kernel counter: 0. The
+    // kernel's 32-bit counters wrap as the library's do.
+    counters[WLANDLL_STAT_TX_PACKETS] = kernel->tx_packets;
+    counters[WLANDLL_STAT_TX_FAILURES] = kernel->tx_errors;
+    counters[WLANDLL_STAT_RX_PACKETS] = kernel->rx_packets;
+    counters[WLANDLL_STAT_RX_CRC_ERRORS] = kernel->rx_crc_errors;
+    counters[WLANDLL_STAT_RX_MULTICAST] = kernel->multicast;
+    counters[WLANDLL_STAT_TX_BYTES] = kernel->tx_bytes;
+    counters[WLANDLL_STAT_RX_BYTES] = kernel->rx_bytes;
+    return 1;
+}
+
+// ---- the system's own manager ---------------------------------------------------------
+
+int WpaBackend::IsXPConfig() {
+    return NetworkManagerManages(interface_) ? 1 : 0;
+}
+
+int WpaBackend::EnableZeroConfig(int enable) {
+    if (!NetworkManagerManages(interface_) && enable == 0) {
+        return 1;  // nobody else holds the adapter
+    }
+    if (!SetNetworkManagerManages(interface_, enable != 0)) {
+        return Reject();
+    }
+    // An unmanaged interface leaves the system's supplicant service; bring it back so the
+    // control socket exists for corvane.
+    return enable != 0 || AddInterfaceToSupplicantService(interface_) ? 1 : 0;
+}
+
+// ---- configuration --------------------------------------------------------------------
+
+int WpaBackend::SetChannelPlanByCountry(int countryCode) {
+    const std::optional<std::string_view> country = CountryForCode(countryCode);
+    if (!country) {
+        return Reject();
+    }
+    return RequestOk("SET country " + std::string(*country)) ? 1 : 0;
+}
+
+int WpaBackend::SetNetworkType(int infrastructure) {
+    if (!open_) {
+        return Reject();
+    }
+    pending_.infrastructure = infrastructure != 0;
+    return 1;
+}
+
+int WpaBackend::SetPrivacy(int encryptionMode, int keyLength) {
+    // The daemon's WEP keys are 40 or 104 bits; 256-bit WEP has no counterpart.
+    const bool valid = encryptionMode >= 0 && encryptionMode <= 3 &&
+                       (encryptionMode != 1 || keyLength == 64 || keyLength == 128);
+    if (!open_ || !valid) {
+        pending_.refused = pending_.refused || open_;
+        return Reject();
+    }
+    pending_.privacyMode = encryptionMode;
+    pending_.keyLength = keyLength;
+    return 1;
+}
+
+int WpaBackend::SetAuthenticationMode(int mode) {
+    // WPA with a server needs credentials corvane does not have; WPA-None left the daemon.
+    if (!open_ || (mode != 0 && mode != 1 && mode != 2 && mode != 4)) {
+        pending_.refused = pending_.refused || open_;
+        return Reject();
+    }
+    pending_.authMode = mode;
+    return 1;
+}
+
+int WpaBackend::SetWEPKey(int keyIndex, int keyLength, const char* hexKey) {
+    if (!open_ || keyIndex < 0 || keyIndex > 3 || hexKey == nullptr ||
+        !ValidWepKey(keyLength, hexKey)) {
+        return Reject();
+    }
+    Wipe(pending_.wepKeys[static_cast<size_t>(keyIndex)]);
+    pending_.wepKeys[static_cast<size_t>(keyIndex)] = hexKey;
+    return 1;
+}
+
+int WpaBackend::SetDefaultKeyID(int keyIndex) {
+    if (!open_ || keyIndex < 0 || keyIndex > 3) {
+        return Reject();
+    }
+    pending_.defaultKey = keyIndex;
+    return 1;
+}
+
+int WpaBackend::SetWPAPSKKey(int keyType, const char* passphrase) {
+    if (!open_ || keyType != 2 || passphrase == nullptr || !ValidPassphrase(passphrase)) {
+        pending_.refused = pending_.refused || open_;
+        return Reject();
+    }
+    Wipe(pending_.passphrase);
+    pending_.passphrase = passphrase;
+    return 1;
+}
+
+int WpaBackend::SetWPANoneKey() {
+    pending_.refused = pending_.refused || open_;
+    return Reject();
+}
+
+int WpaBackend::SetTxRate(int automatic) {
+    // The daemon leaves the rate to the driver: automatic is what it does, a fixed rate is not.
+    return open_ && automatic != 0 ? 1 : Reject();
+}
+
+int WpaBackend::SetChannel(int channel) {
+    if (!open_ || FrequencyFromChannel(channel) == 0) {
+        return Reject();
+    }
+    pending_.channel = channel;
+    return 1;
+}
+
+int WpaBackend::SetBeaconInterval(int interval) {
+    if (!open_ || interval < 1 || interval > 65535) {
+        return Reject();
+    }
+    pending_.beaconInterval = interval;
+    return 1;
+}
+
+int WpaBackend::SetSSID(const char* ssid) {
+    PendingConfig next = pending_;
+    pending_.refused = false;  // the next apply sequence starts clean
+    if (!open_ || lost_ || ssid == nullptr || next.refused || std::strlen(ssid) > 32) {
+        return Reject();
+    }
+    const std::string wanted = ssid;
+    auto fields = NetworkFields(next, wanted, HighestOtherPriority() + 1);
+    if (fields.empty()) {
+        return Reject();
+    }
+    if (networkId_ >= 0 && fields == committedFields_) {
+        return 1;  // the same network again: keep the link
+    }
+    if (networkId_ >= 0) {
+        RequestOk("REMOVE_NETWORK " + std::to_string(networkId_));
+        networkId_ = -1;
+    }
+    const std::optional<std::string> added = Request("ADD_NETWORK");
+    const std::optional<int> id =
+        added ? ParseInt(added->substr(0, added->find('\n'))) : std::nullopt;
+    if (!id) {
+        return Reject();
+    }
+    bool ok = true;
+    for (const auto& [name, value] : fields) {
+        std::string command = "SET_NETWORK " + std::to_string(*id) + " " + name + " " + value;
+        ok = ok && SafeArgument(value) && RequestOk(command);
+        Wipe(command);
+    }
+    if (!ok || !RequestOk("ENABLE_NETWORK " + std::to_string(*id))) {
+        RequestOk("REMOVE_NETWORK " + std::to_string(*id));
+        committedFields_.clear();
+        return Reject();
+    }
+    RequestOk("REASSOCIATE");
+    networkId_ = *id;
+    committed_ = std::move(next);
+    committedSsid_ = wanted;
+    for (auto& [name, value] : committedFields_) {
+        Wipe(value);
+    }
+    committedFields_ = std::move(fields);
+    refusal_ = WLANDLL_AUTH_NONE;
+    return 1;
+}
+
+// ---- survey ---------------------------------------------------------------------------
+
+WpaBackend::SurveyStart WpaBackend::BeginSurvey(ControlSocket& scanSocket) {
+    if (!open_ || lost_ || !scanSocket.Open(SocketPath()) || !scanSocket.Attach(kRequestMs)) {
+        scanSocket.Close();
+        return SurveyStart::Failed;
+    }
+    // FAIL-BUSY means a scan is already running: its results event serves as well. Any other
+    // refusal leaves the results the daemon already has.
+    const std::optional<std::string> reply = scanSocket.Request("SCAN", kRequestMs);
+    const bool scanning =
+        reply && (reply->rfind("OK", 0) == 0 || reply->rfind("FAIL-BUSY", 0) == 0);
+    return scanning ? SurveyStart::Scanning : SurveyStart::NoScan;
+}
+
+void WpaBackend::WaitForSurvey(ControlSocket& scanSocket, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0 || scanSocket.Broken()) {
+            return;
+        }
+        const std::optional<std::string> event = scanSocket.NextEvent(static_cast<int>(left));
+        if (!event) {
+            return;
+        }
+        if (event->rfind("CTRL-EVENT-SCAN-RESULTS", 0) == 0 ||
+            event->rfind("CTRL-EVENT-SCAN-FAILED", 0) == 0) {
+            return;
+        }
+    }
+}
+
+int WpaBackend::EndSurvey(ControlSocket& scanSocket, WlanSurveyEntry* entries) {
+    const std::optional<std::string> text = scanSocket.Request("SCAN_RESULTS", kRequestMs);
+    scanSocket.Request("DETACH", kRequestMs);
+    scanSocket.Close();
+    if (!open_ || lost_ || entries == nullptr) {
+        return -1;
+    }
+    if (!text) {
+        return 0;
+    }
+    const std::vector<ScanResult> results = ParseScanResults(*text);
+    int count = 0;
+    for (const ScanResult& r : results) {
+        if (count == WLANDLL_SURVEY_CAPACITY) {
+            break;
+        }
+        const int channel = ChannelFromFrequency(r.frequency);
+        if (channel == 0) {
+            continue;  // an 802.11b adapter shows the 2.4 GHz band only
+        }
+        const Security security = SecurityFromFlags(r.flags);
+        WlanSurveyEntry& e = entries[count++];
+        std::memset(&e, 0, sizeof e);
+        e.bssType = security.adHoc ? 0 : 1;
+        std::memcpy(e.ssid, r.ssid.data(), std::min<size_t>(r.ssid.size(), 32));
+        std::memcpy(e.bssid, r.bssid.data(), r.bssid.size());
+        e.signal = static_cast<uint8_t>(PercentFromDbm(r.level));
+        e.channel = static_cast<uint8_t>(channel);
+        e.wepEnabled = security.privacy ? 1 : 0;
+        e.security = security.kind;
+    }
+    return count;
+}
+
+}  // namespace wpa
