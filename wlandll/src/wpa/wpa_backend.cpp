@@ -601,7 +601,12 @@ WpaBackend::SurveyStart WpaBackend::BeginSurvey(ControlSocket& scanSocket) {
     }
     // FAIL-BUSY means a scan is already running: its results event serves as well. Any other
     // refusal leaves the results the daemon already has.
-    const std::optional<std::string> reply = scanSocket.Request("SCAN", kRequestMs);
+    // The adapter shows the 2.4 GHz band only, and scanning that band alone is shorter; a
+    // daemon that cannot narrow the scan does a full one.
+    std::optional<std::string> reply = scanSocket.Request("SCAN freq=2412-2484", kRequestMs);
+    if (reply && reply->rfind("FAIL", 0) == 0 && reply->rfind("FAIL-BUSY", 0) != 0) {
+        reply = scanSocket.Request("SCAN", kRequestMs);
+    }
     const bool scanning =
         reply && (reply->rfind("OK", 0) == 0 || reply->rfind("FAIL-BUSY", 0) == 0);
     return scanning ? SurveyStart::Scanning : SurveyStart::NoScan;
