@@ -188,9 +188,9 @@ void WpaBackend::HandleEvent(std::string_view event) {
         Lost();
     } else if (event.rfind("CTRL-EVENT-CONNECTED", 0) == 0) {
         refusal_ = WLANDLL_AUTH_NONE;
-    } else if (event.rfind("CTRL-EVENT-SSID-TEMP-DISABLED", 0) == 0 &&
-               event.find(" id=" + std::to_string(networkId_) + " ") != std::string_view::npos &&
-               event.find("reason=WRONG_KEY") != std::string_view::npos) {
+    } else if (event.rfind("CTRL-EVENT-SSID-TEMP-DISABLED id=" + std::to_string(networkId_) + " ",
+                           0) == 0 &&
+               event.find(" reason=WRONG_KEY") != std::string_view::npos) {
         refusal_ = WLANDLL_AUTH_KEY_MISMATCH;
     } else if (event.rfind("CTRL-EVENT-SCAN-RESULTS", 0) == 0) {
         CheckRefusalFromScan();
@@ -582,6 +582,7 @@ int WpaBackend::SetSSID(const char* ssid) {
     }
     RequestOk("REASSOCIATE");
     networkId_ = *id;
+    Wipe(committed_.passphrase);
     committed_ = std::move(next);
     committedSsid_ = wanted;
     for (auto& [name, value] : committedFields_) {
