@@ -206,6 +206,9 @@ real-daemon)
     rm -f ctrl/cve2e0
     start_daemon
     wait_for 20 icon_shown || fail "the adapter was not found again"
+    # The restart ends with the apply sequence, after a survey the wired driver never ends.
+    wait_for 10 sh -c '[ "$(grep -c "^API_SetSSID" journal.txt)" -ge 2 ]' ||
+        fail "the settings were not applied again"
     "$post" "$title" 1177 && wait_for 5 ended "$app" || fail "corvane did not end"
     ;;
 *)

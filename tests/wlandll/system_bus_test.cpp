@@ -216,6 +216,11 @@ TEST_F(SystemBusTest, AManagedInterfaceBelongsToTheSystemsManager) {
         std::lock_guard lock(services_.mutex);
         services_.managed = false;
     }
+    // The answer is kept for a moment: the manager's own change is seen within seconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (API_IsXPConfig() != 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     EXPECT_EQ(API_IsXPConfig(), 0);
 }
 
