@@ -172,6 +172,45 @@ german-first-start)
     wait_for 3 "$post" "$title" 1179 || fail "no window with the English title"
     [ "$(md5sum MultiLanguage.tmp)" = "$before" ] || fail "the English file was changed"
     ;;
+real-daemon)
+    # A card of the supplicant daemon: one end of a veth pair with the wired driver, in the
+    # network namespace in_netns.sh made for this scenario.
+    ip link add cve2e0 type veth peer name cve2e1 && ip link set cve2e0 up &&
+        ip link set cve2e1 up || fail "no veth pair"
+    mkdir -m 0700 ctrl
+    start_daemon() {
+        wpa_supplicant -D wired -i cve2e0 -C "$work/ctrl" >>daemon.log 2>&1 &
+        daemon=$!
+        pids+=("$daemon")
+        wait_for 5 test -S ctrl/cve2e0 || fail "the daemon did not start: $(tail -n 3 daemon.log)"
+    }
+    ask() { wpa_cli -p "$work/ctrl" -i cve2e0 "$@"; }
+    start_daemon
+    export CORVANE_WLAN_INTERFACE=cve2e0 CORVANE_WPA_CTRL_DIR="$work/ctrl"
+    prepare_settings 1
+    start_corvane --journal
+    app=$last_pid
+    wait_for 15 adapter_started || fail "the adapter did not start: $(tail -n 3 corvane.log)"
+    wait_for 5 icon_shown || fail "no tray icon"
+    [ "$(ask get_network 0 id_str)" = '"corvane"' ] || fail "the daemon holds no network of corvane"
+    wait_for 5 sh -c "wpa_cli -p '$work/ctrl' -i cve2e0 status | grep -q '^wpa_state=COMPLETED'" ||
+        fail "no link: $(ask status)"
+    "$post" "$title" 1179 || fail "corvane-post found no window"
+    wait_for 8 dialog_visible || fail "the window did not open"
+    sleep 2
+    dialog_visible || fail "the window closed again"
+
+    # A daemon that dies is an unplug; a new one is found again.
+    kill -9 "$daemon"
+    wait_for 8 icon_gone || fail "the tray icon stayed after the daemon died"
+    rm -f ctrl/cve2e0
+    start_daemon
+    wait_for 20 icon_shown || fail "the adapter was not found again"
+    # The restart ends with the apply sequence, after a survey the wired driver never ends.
+    wait_for 10 sh -c '[ "$(grep -c "^API_SetSSID" journal.txt)" -ge 2 ]' ||
+        fail "the settings were not applied again"
+    "$post" "$title" 1177 && wait_for 5 ended "$app" || fail "corvane did not end"
+    ;;
 *)
     fail "unknown scenario $scenario"
     ;;

@@ -22,6 +22,8 @@ namespace {
 constexpr char kApiVersion[] = "corvane 1.0 over wpa_supplicant";
 constexpr int kStandard80211b = 1;
 constexpr int kRequestMs = 1000;
+constexpr int kReplyCacheMs = 100;
+constexpr int kManagerCacheMs = 2000;
 constexpr int kHalfMbps[] = {2, 4, 11, 22};
 
 void CopyText(const std::string& text, char* out, size_t size) {
@@ -111,6 +113,7 @@ int WpaBackend::Initialize() {
     }
     open_ = true;
     lost_ = false;
+    ForgetReplies();
     refusal_ = WLANDLL_AUTH_NONE;
     networkId_ = FindOwnNetwork();
     return 1;
@@ -184,13 +187,14 @@ void WpaBackend::PumpEvents() {
 }
 
 void WpaBackend::HandleEvent(std::string_view event) {
+    ForgetReplies();  // whatever happened, the next question gets a fresh answer
     if (event.rfind("CTRL-EVENT-TERMINATING", 0) == 0) {
         Lost();
     } else if (event.rfind("CTRL-EVENT-CONNECTED", 0) == 0) {
         refusal_ = WLANDLL_AUTH_NONE;
-    } else if (event.rfind("CTRL-EVENT-SSID-TEMP-DISABLED", 0) == 0 &&
-               event.find(" id=" + std::to_string(networkId_) + " ") != std::string_view::npos &&
-               event.find("reason=WRONG_KEY") != std::string_view::npos) {
+    } else if (event.rfind("CTRL-EVENT-SSID-TEMP-DISABLED id=" + std::to_string(networkId_) + " ",
+                           0) == 0 &&
+               event.find(" reason=WRONG_KEY") != std::string_view::npos) {
         refusal_ = WLANDLL_AUTH_KEY_MISMATCH;
     } else if (event.rfind("CTRL-EVENT-SCAN-RESULTS", 0) == 0) {
         CheckRefusalFromScan();
@@ -212,8 +216,30 @@ void WpaBackend::CheckRefusalFromScan() {
 }
 
 std::map<std::string, std::string, std::less<>> WpaBackend::Status() {
-    const std::optional<std::string> reply = Request("STATUS");
+    const std::optional<std::string> reply = CachedRequest("STATUS", status_);
     return reply ? ParseKeyValues(*reply) : std::map<std::string, std::string, std::less<>>{};
+}
+
+std::map<std::string, std::string, std::less<>> WpaBackend::SignalPoll() {
+    const std::optional<std::string> reply = CachedRequest("SIGNAL_POLL", signalPoll_);
+    return reply ? ParseKeyValues(*reply) : std::map<std::string, std::string, std::less<>>{};
+}
+
+// One status poll of the program asks for the link, signal, rate and channel in turn: they
+// share one answer of the daemon instead of a round trip each.
+std::optional<std::string> WpaBackend::CachedRequest(std::string_view command, CachedReply& cache) {
+    const auto now = std::chrono::steady_clock::now();
+    if (cache.reply && now - cache.at < std::chrono::milliseconds(kReplyCacheMs)) {
+        return cache.reply;
+    }
+    cache.reply = Request(command);
+    cache.at = now;
+    return cache.reply;
+}
+
+void WpaBackend::ForgetReplies() {
+    status_ = {};
+    signalPoll_ = {};
 }
 
 int WpaBackend::FindOwnNetwork() {
@@ -305,8 +331,7 @@ int WpaBackend::GetStatusSignalInfo(int* signalStrength, int* linkQuality) {
     int quality = 0;
     bool ok = open_ && !lost_;
     if (ok && Status()["wpa_state"] == "COMPLETED") {
-        const std::optional<std::string> poll = Request("SIGNAL_POLL");
-        const auto values = poll ? ParseKeyValues(*poll) : decltype(ParseKeyValues("")){};
+        const auto values = SignalPoll();
         const auto rssi = values.find("RSSI");
         const auto noise = values.find("NOISE");
         const std::optional<int> dbm = rssi != values.end() ? ParseInt(rssi->second) : std::nullopt;
@@ -359,8 +384,7 @@ int WpaBackend::GetTxRate(int* rateHalfMbps, int* rateIndex) {
     int index = 0;
     bool known = false;
     if (open_ && !lost_) {
-        const std::optional<std::string> poll = Request("SIGNAL_POLL");
-        const auto values = poll ? ParseKeyValues(*poll) : decltype(ParseKeyValues("")){};
+        const auto values = SignalPoll();
         const auto speed = values.find("LINKSPEED");
         if (speed != values.end()) {
             if (const std::optional<int> mbps = ParseInt(speed->second)) {
@@ -435,10 +459,18 @@ int WpaBackend::GetStatistics(uint32_t* counters) const {
 // ---- the system's own manager ---------------------------------------------------------
 
 int WpaBackend::IsXPConfig() {
-    return NetworkManagerManages(interface_) ? 1 : 0;
+    // Asked at every status poll; the manager's hold changes seldom, and a bus round trip
+    // each time would wake the manager too.
+    const auto now = std::chrono::steady_clock::now();
+    if (!managed_ || now - managedAt_ > std::chrono::milliseconds(kManagerCacheMs)) {
+        managed_ = NetworkManagerManages(interface_);
+        managedAt_ = now;
+    }
+    return *managed_ ? 1 : 0;
 }
 
 int WpaBackend::EnableZeroConfig(int enable) {
+    managed_.reset();
     if (!NetworkManagerManages(interface_) && enable == 0) {
         return 1;  // nobody else holds the adapter
     }
@@ -582,6 +614,8 @@ int WpaBackend::SetSSID(const char* ssid) {
     }
     RequestOk("REASSOCIATE");
     networkId_ = *id;
+    ForgetReplies();
+    Wipe(committed_.passphrase);
     committed_ = std::move(next);
     committedSsid_ = wanted;
     for (auto& [name, value] : committedFields_) {
@@ -601,7 +635,12 @@ WpaBackend::SurveyStart WpaBackend::BeginSurvey(ControlSocket& scanSocket) {
     }
     // FAIL-BUSY means a scan is already running: its results event serves as well. Any other
     // refusal leaves the results the daemon already has.
-    const std::optional<std::string> reply = scanSocket.Request("SCAN", kRequestMs);
+    // The adapter shows the 2.4 GHz band only, and scanning that band alone is shorter; a
+    // daemon that cannot narrow the scan does a full one.
+    std::optional<std::string> reply = scanSocket.Request("SCAN freq=2412-2484", kRequestMs);
+    if (reply && reply->rfind("FAIL", 0) == 0 && reply->rfind("FAIL-BUSY", 0) != 0) {
+        reply = scanSocket.Request("SCAN", kRequestMs);
+    }
     const bool scanning =
         reply && (reply->rfind("OK", 0) == 0 || reply->rfind("FAIL-BUSY", 0) == 0);
     return scanning ? SurveyStart::Scanning : SurveyStart::NoScan;

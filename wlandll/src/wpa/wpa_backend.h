@@ -7,6 +7,7 @@
 #define WLANDLL_SRC_WPA_WPA_BACKEND_H
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -76,7 +77,14 @@ private:
     void PumpEvents();
     void HandleEvent(std::string_view event);
     void CheckRefusalFromScan();
+    struct CachedReply {
+        std::optional<std::string> reply;
+        std::chrono::steady_clock::time_point at;
+    };
     std::map<std::string, std::string, std::less<>> Status();
+    std::map<std::string, std::string, std::less<>> SignalPoll();
+    std::optional<std::string> CachedRequest(std::string_view command, CachedReply& cache);
+    void ForgetReplies();
     int FindOwnNetwork();
     int HighestOtherPriority();
     bool InterfaceExists() const;
@@ -95,6 +103,10 @@ private:
     std::vector<std::pair<std::string, std::string>> committedFields_;
     int networkId_ = -1;
     int refusal_ = WLANDLL_AUTH_NONE;
+    CachedReply status_;
+    CachedReply signalPoll_;
+    std::optional<bool> managed_;
+    std::chrono::steady_clock::time_point managedAt_;
 };
 
 }  // namespace wpa

@@ -1,0 +1,266 @@
+// The network manager's part of the real-adapter backend, against stand-ins of the network
+// manager and the supplicant service on a private bus that takes the system bus's place.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <systemd/sd-bus.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "support/scratch_dir.h"
+#include "wlandll/wlandll.h"
+#include "wlandll/wlansim_control.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr char kInterface[] = "cvbus0";
+constexpr char kDevicePath[] = "/org/freedesktop/NetworkManager/Devices/7";
+
+// What the stand-ins were asked and answer.
+struct Services {
+    std::mutex mutex;
+    bool managed = true;
+    bool refuseManagedChange = false;
+    std::string createdInterface;
+};
+
+Services* g_services = nullptr;
+
+int GetDeviceByIpIface(sd_bus_message* m, void*, sd_bus_error* error) {
+    const char* name = nullptr;
+    if (sd_bus_message_read(m, "s", &name) < 0) {
+        return -EINVAL;
+    }
+    if (std::string(name) != kInterface) {
+        return sd_bus_error_set(error, "org.freedesktop.NetworkManager.UnknownDevice",
+                                "No such device");
+    }
+    return sd_bus_reply_method_return(m, "o", kDevicePath);
+}
+
+int GetManaged(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
+               sd_bus_error*) {
+    std::lock_guard lock(g_services->mutex);
+    return sd_bus_message_append(reply, "b", g_services->managed ? 1 : 0);
+}
+
+int SetManaged(sd_bus*, const char*, const char*, const char*, sd_bus_message* value, void*,
+               sd_bus_error* error) {
+    int managed = 0;
+    if (sd_bus_message_read(value, "b", &managed) < 0) {
+        return -EINVAL;
+    }
+    std::lock_guard lock(g_services->mutex);
+    if (g_services->refuseManagedChange) {
+        return sd_bus_error_set(error, "org.freedesktop.NetworkManager.PermissionDenied",
+                                "Not authorized");
+    }
+    g_services->managed = managed != 0;
+    return 1;
+}
+
+int GetInterface(sd_bus_message* m, void*, sd_bus_error* error) {
+    const char* name = nullptr;
+    if (sd_bus_message_read(m, "s", &name) < 0) {
+        return -EINVAL;
+    }
+    std::lock_guard lock(g_services->mutex);
+    if (g_services->createdInterface != name) {
+        return sd_bus_error_set(error, "fi.w1.wpa_supplicant1.InterfaceUnknown", "unknown");
+    }
+    return sd_bus_reply_method_return(m, "o", "/fi/w1/wpa_supplicant1/Interfaces/0");
+}
+
+int CreateInterface(sd_bus_message* m, void*, sd_bus_error*) {
+    if (sd_bus_message_enter_container(m, 'a', "{sv}") < 0) {
+        return -EINVAL;
+    }
+    while (sd_bus_message_enter_container(m, 'e', "sv") > 0) {
+        const char* key = nullptr;
+        const char* value = nullptr;
+        if (sd_bus_message_read(m, "s", &key) < 0 || sd_bus_message_read(m, "v", "s", &value) < 0) {
+            return -EINVAL;
+        }
+        if (std::string(key) == "Ifname") {
+            std::lock_guard lock(g_services->mutex);
+            g_services->createdInterface = value;
+        }
+        sd_bus_message_exit_container(m);
+    }
+    return sd_bus_reply_method_return(m, "o", "/fi/w1/wpa_supplicant1/Interfaces/0");
+}
+
+const sd_bus_vtable kManager[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("GetDeviceByIpIface", "s", "o", GetDeviceByIpIface, 0),
+    SD_BUS_VTABLE_END,
+};
+
+const sd_bus_vtable kDevice[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_WRITABLE_PROPERTY("Managed", "b", GetManaged, SetManaged, 0, 0),
+    SD_BUS_VTABLE_END,
+};
+
+const sd_bus_vtable kSupplicant[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("GetInterface", "s", "o", GetInterface, 0),
+    SD_BUS_METHOD("CreateInterface", "a{sv}", "o", CreateInterface, 0),
+    SD_BUS_VTABLE_END,
+};
+
+class SystemBusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string socket = (dir_.path() / "bus").string();
+        const std::string config = (dir_.path() / "bus.conf").string();
+        std::ofstream(config) << "<busconfig><type>session</type>"
+                              << "<listen>unix:path=" << socket << "</listen>"
+                              << "<auth>EXTERNAL</auth><policy context=\"default\">"
+                              << "<allow user=\"*\"/><allow own=\"*\"/>"
+                              << "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+                              << "</policy></busconfig>";
+        std::string configArg = "--config-file=" + config;
+        char* argv[] = {const_cast<char*>("dbus-daemon"), configArg.data(),
+                        const_cast<char*>("--nofork"), nullptr};
+        ASSERT_EQ(posix_spawnp(&busDaemon_, "dbus-daemon", nullptr, nullptr, argv, environ), 0);
+        address_ = "unix:path=" + socket;
+        for (int i = 0; i < 250 && !std::filesystem::exists(socket); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(std::filesystem::exists(socket)) << "the private bus did not start";
+        ::setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.c_str(), 1);
+        ::setenv("CORVANE_WLAN_INTERFACE", kInterface, 1);
+        ::setenv("CORVANE_WPA_CTRL_DIR", dir_.path().c_str(), 1);
+        WlanSim_Reset();
+        g_services = &services_;
+    }
+
+    void TearDown() override {
+        stop_ = true;
+        if (server_.joinable()) {
+            server_.join();
+        }
+        ::kill(busDaemon_, SIGTERM);
+        ::waitpid(busDaemon_, nullptr, 0);
+        ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+        ::unsetenv("CORVANE_WLAN_INTERFACE");
+        ::unsetenv("CORVANE_WPA_CTRL_DIR");
+        WlanSim_Reset();
+        g_services = nullptr;
+    }
+
+    // Serves the stand-ins from a thread of their own until the test ends.
+    void Serve(bool networkManager) {
+        std::atomic<bool> ready = false;
+        server_ = std::thread([this, networkManager, &ready] {
+            sd_bus* bus = nullptr;
+            sd_bus_slot* slots[3] = {};
+            bool ok = sd_bus_new(&bus) >= 0 && sd_bus_set_address(bus, address_.c_str()) >= 0 &&
+                      sd_bus_set_bus_client(bus, 1) >= 0 && sd_bus_start(bus) >= 0;
+            if (ok && networkManager) {
+                ok = sd_bus_add_object_vtable(bus, &slots[0], "/org/freedesktop/NetworkManager",
+                                              "org.freedesktop.NetworkManager", kManager,
+                                              nullptr) >= 0 &&
+                     sd_bus_add_object_vtable(bus, &slots[1], kDevicePath,
+                                              "org.freedesktop.NetworkManager.Device", kDevice,
+                                              nullptr) >= 0 &&
+                     sd_bus_request_name(bus, "org.freedesktop.NetworkManager", 0) >= 0;
+            }
+            ok = ok &&
+                 sd_bus_add_object_vtable(bus, &slots[2], "/fi/w1/wpa_supplicant1",
+                                          "fi.w1.wpa_supplicant1", kSupplicant, nullptr) >= 0 &&
+                 sd_bus_request_name(bus, "fi.w1.wpa_supplicant1", 0) >= 0;
+            ready = true;
+            while (ok && !stop_) {
+                if (sd_bus_process(bus, nullptr) == 0) {
+                    sd_bus_wait(bus, 50000);
+                }
+            }
+            for (sd_bus_slot* s : slots) {
+                sd_bus_slot_unref(s);
+            }
+            sd_bus_flush_close_unref(bus);
+        });
+        while (!ready) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    bool Managed() {
+        std::lock_guard lock(services_.mutex);
+        return services_.managed;
+    }
+
+    test::ScratchDir dir_;
+    Services services_;
+    std::string address_;
+    pid_t busDaemon_ = -1;
+    std::thread server_;
+    std::atomic<bool> stop_ = false;
+};
+
+TEST_F(SystemBusTest, AManagedInterfaceBelongsToTheSystemsManager) {
+    Serve(true);
+    EXPECT_EQ(API_IsXPConfig(), 1);
+    {
+        std::lock_guard lock(services_.mutex);
+        services_.managed = false;
+    }
+    // The answer is kept for a moment: the manager's own change is seen within seconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (API_IsXPConfig() != 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(API_IsXPConfig(), 0);
+}
+
+TEST_F(SystemBusTest, WithoutTheNetworkManagerTheAdapterIsCorvanes) {
+    Serve(false);
+    EXPECT_EQ(API_IsXPConfig(), 0);
+    EXPECT_EQ(API_EnableZeroConfig(0), 1);
+}
+
+TEST_F(SystemBusTest, GivingTheAdapterToCorvaneUnmanagesItAndBringsTheDaemonBack) {
+    Serve(true);
+    EXPECT_EQ(API_EnableZeroConfig(0), 1);
+    EXPECT_FALSE(Managed());
+    {
+        std::lock_guard lock(services_.mutex);
+        EXPECT_EQ(services_.createdInterface, kInterface);
+    }
+    EXPECT_EQ(API_IsXPConfig(), 0);
+
+    EXPECT_EQ(API_EnableZeroConfig(1), 1);
+    EXPECT_TRUE(Managed());
+    EXPECT_EQ(API_IsXPConfig(), 1);
+}
+
+TEST_F(SystemBusTest, ARefusalOfTheNetworkManagerIsReported) {
+    Serve(true);
+    {
+        std::lock_guard lock(services_.mutex);
+        services_.refuseManagedChange = true;
+    }
+    EXPECT_EQ(API_EnableZeroConfig(0), 0);
+    EXPECT_TRUE(Managed());
+    EXPECT_EQ(API_IsXPConfig(), 1);
+}
+
+TEST_F(SystemBusTest, AnInterfaceTheNetworkManagerDoesNotKnowIsNotManaged) {
+    Serve(true);
+    ::setenv("CORVANE_WLAN_INTERFACE", "cvother0", 1);
+    WlanSim_Reset();
+    EXPECT_EQ(API_IsXPConfig(), 0);
+}
+
+}  // namespace
