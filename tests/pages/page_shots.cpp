@@ -29,7 +29,8 @@ void Save(CWnd& window, const QString& name) {
 QPalette DarkPalette() {
     QPalette p;
     const QColor window(53, 53, 56), base(35, 35, 38), text(230, 230, 230);
-    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+    // A desktop's dark palette colours disabled widgets too; the disabled text is greyed below.
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         p.setColor(group, QPalette::Window, window);
         p.setColor(group, QPalette::Button, window);
         p.setColor(group, QPalette::Base, base);
@@ -47,7 +48,6 @@ QPalette DarkPalette() {
     p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(130, 130, 130));
     p.setColor(QPalette::Disabled, QPalette::Text, QColor(130, 130, 130));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(130, 130, 130));
-    p.setColor(QPalette::Disabled, QPalette::Window, window);
     return p;
 }
 
