@@ -205,6 +205,19 @@ constexpr char kStatus[] =
     "wpa_state=COMPLETED\n"
     "address=02:00:00:00:00:01\n";
 
+TEST(ParseNetworkIdsTest, ReadsTheIdsAfterTheHeader) {
+    // An SSID may itself start with digits and a tab-free text; only the first field counts.
+    const char* list =
+        "network id / ssid / bssid / flags\n"
+        "0\thome\tany\t[CURRENT]\n"
+        "3\t12 Main St\tany\t[DISABLED]\n"
+        "junk line\n"
+        "12\t\tany\t\n";
+    EXPECT_EQ(wpa::ParseNetworkIds(list), (std::vector<int>{0, 3, 12}));
+    EXPECT_TRUE(wpa::ParseNetworkIds("network id / ssid / bssid / flags\n").empty());
+    EXPECT_TRUE(wpa::ParseNetworkIds("").empty());
+}
+
 TEST(ParseKeyValuesTest, ReadsAStatusText) {
     const auto values = ParseKeyValues(kStatus);
     EXPECT_EQ(values.size(), 7u);

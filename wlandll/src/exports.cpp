@@ -221,10 +221,6 @@ int64_t Enter(Library& lib, const char* function, Args... args) {
     return now;
 }
 
-int Rejected() {
-    return 0;
-}
-
 template <typename SimulatorBody, typename DaemonBody, typename... Args>
 int Call(const char* function, SimulatorBody simulated, DaemonBody real, Args... args) {
     Library& lib = Lib();
@@ -454,32 +450,32 @@ int API_SetWPANoneKey(int keyType, const char* passphrase, const char* ssid) {
 int API_SetPreambleMode(int mode) {
     return Call(
         "API_SetPreambleMode", [=](Simulator& s, int64_t) { return s.SetPreambleMode(mode); },
-        [](wpa::WpaBackend&) { return Rejected(); }, mode);
+        [](wpa::WpaBackend&) { return wpa::WpaBackend::Rejected(); }, mode);
 }
 
 int API_SetFragmentationThreshold(int bytes) {
     return Call(
         "API_SetFragmentationThreshold",
         [=](Simulator& s, int64_t) { return s.SetFragmentationThreshold(bytes); },
-        [](wpa::WpaBackend&) { return Rejected(); }, bytes);
+        [](wpa::WpaBackend&) { return wpa::WpaBackend::Rejected(); }, bytes);
 }
 
 int API_SetRTSThreshold(int bytes) {
     return Call(
         "API_SetRTSThreshold", [=](Simulator& s, int64_t) { return s.SetRTSThreshold(bytes); },
-        [](wpa::WpaBackend&) { return Rejected(); }, bytes);
+        [](wpa::WpaBackend&) { return wpa::WpaBackend::Rejected(); }, bytes);
 }
 
 int API_SetPowerSaveMode(int mode) {
     return Call(
         "API_SetPowerSaveMode", [=](Simulator& s, int64_t) { return s.SetPowerSaveMode(mode); },
-        [](wpa::WpaBackend&) { return Rejected(); }, mode);
+        [](wpa::WpaBackend&) { return wpa::WpaBackend::Rejected(); }, mode);
 }
 
 int API_SetIEEEMode(int mode) {
     return Call(
         "API_SetIEEEMode", [=](Simulator& s, int64_t) { return s.SetIEEEMode(mode); },
-        [](wpa::WpaBackend&) { return Rejected(); }, mode);
+        [](wpa::WpaBackend&) { return wpa::WpaBackend::Rejected(); }, mode);
 }
 
 int API_SetTxRate(int automatic, int rateIndex) {
@@ -491,7 +487,7 @@ int API_SetTxRate(int automatic, int rateIndex) {
 int API_SetTxPower(int channel, int percent) {
     return Call(
         "API_SetTxPower", [=](Simulator& s, int64_t) { return s.SetTxPower(channel, percent); },
-        [](wpa::WpaBackend&) { return Rejected(); }, channel, percent);
+        [](wpa::WpaBackend&) { return wpa::WpaBackend::Rejected(); }, channel, percent);
 }
 
 int API_SetChannel(int channel) {

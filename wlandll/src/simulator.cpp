@@ -1,5 +1,7 @@
 #include "simulator.h"
 
+#include "copy_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -76,15 +78,6 @@ bool IsHex(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) {
         return (c >= '0' && c <= '9') || (Lower(c) >= 'a' && Lower(c) <= 'f');
     });
-}
-
-void CopyText(const std::string& text, char* out, size_t size) {
-    if (out == nullptr) {
-        return;
-    }
-    const size_t n = std::min(text.size(), size - 1);
-    std::memcpy(out, text.data(), n);
-    std::memset(out + n, 0, size - n);
 }
 
 // Encryption the configuration asks for: 0 none, 1 WEP, 2 WPA.

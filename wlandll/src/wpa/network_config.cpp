@@ -4,14 +4,6 @@
 
 namespace wpa {
 
-namespace {
-
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
-
-}  // namespace
-
 std::vector<std::pair<std::string, std::string>> NetworkFields(const PendingConfig& c,
                                                                const std::string& ssid,
                                                                int priority) {

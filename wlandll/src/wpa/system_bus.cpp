@@ -60,14 +60,16 @@ std::optional<std::string> DevicePath(sd_bus* bus, const std::string& interfaceN
     return std::string(path);
 }
 
+// The network manager's device object of the interface; nothing without a bus or manager.
+std::optional<std::string> ManagedDevice(const Bus& bus, const std::string& interfaceName) {
+    return bus.get() != nullptr ? DevicePath(bus.get(), interfaceName) : std::nullopt;
+}
+
 }  // namespace
 
 bool NetworkManagerManages(const std::string& interfaceName) {
     Bus bus;
-    if (bus.get() == nullptr) {
-        return false;
-    }
-    const std::optional<std::string> device = DevicePath(bus.get(), interfaceName);
+    const std::optional<std::string> device = ManagedDevice(bus, interfaceName);
     if (!device) {
         return false;
     }
@@ -82,10 +84,7 @@ bool NetworkManagerManages(const std::string& interfaceName) {
 
 bool SetNetworkManagerManages(const std::string& interfaceName, bool managed) {
     Bus bus;
-    if (bus.get() == nullptr) {
-        return false;
-    }
-    const std::optional<std::string> device = DevicePath(bus.get(), interfaceName);
+    const std::optional<std::string> device = ManagedDevice(bus, interfaceName);
     if (!device) {
         return false;
     }

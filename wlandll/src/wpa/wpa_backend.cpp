@@ -11,13 +11,15 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 
+#include "copy_text.h"
 #include "wpa/system_bus.h"
 
 namespace wpa {
 
 namespace {
+
+using wlansim::CopyText;
 
 constexpr char kApiVersion[] = "corvane 1.0 over wpa_supplicant";
 constexpr int kStandard80211b = 1;
@@ -25,15 +27,6 @@ constexpr int kRequestMs = 1000;
 constexpr int kReplyCacheMs = 100;
 constexpr int kManagerCacheMs = 2000;
 constexpr int kHalfMbps[] = {2, 4, 11, 22};
-
-void CopyText(const std::string& text, char* out, size_t size) {
-    if (out == nullptr) {
-        return;
-    }
-    const size_t n = std::min(text.size(), size - 1);
-    std::memcpy(out, text.data(), n);
-    std::memset(out + n, 0, size - n);
-}
 
 bool IsOk(const std::optional<std::string>& reply) {
     return reply && reply->rfind("OK", 0) == 0;
@@ -43,10 +36,6 @@ bool IsOk(const std::optional<std::string>& reply) {
 void Wipe(std::string& s) {
     explicit_bzero(s.data(), s.size());
     s.clear();
-}
-
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
 }
 
 bool ValidWepKey(int keyLength, std::string_view hexKey) {
@@ -152,8 +141,13 @@ std::string WpaBackend::SocketPath() const {
     return directory_ + "/" + interface_;
 }
 
-int WpaBackend::Reject() {
+int WpaBackend::Rejected() {
     return 0;
+}
+
+int WpaBackend::RefuseSequence() {
+    pending_.refused = pending_.refused || open_;
+    return Rejected();
 }
 
 // ---- requests and events --------------------------------------------------------------
@@ -242,40 +236,26 @@ void WpaBackend::ForgetReplies() {
     signalPoll_ = {};
 }
 
-int WpaBackend::FindOwnNetwork() {
+std::vector<int> WpaBackend::NetworkIds() {
     const std::optional<std::string> list = Request("LIST_NETWORKS");
-    if (!list) {
-        return -1;
-    }
-    std::istringstream lines(*list);
-    std::string line;
-    std::getline(lines, line);  // header
-    while (std::getline(lines, line)) {
-        const std::optional<int> id = ParseInt(line.substr(0, line.find('\t')));
-        if (id &&
-            Request("GET_NETWORK " + std::to_string(*id) + " id_str") == Quoted(kNetworkTag)) {
-            return *id;
+    return list ? ParseNetworkIds(*list) : std::vector<int>{};
+}
+
+int WpaBackend::FindOwnNetwork() {
+    for (const int id : NetworkIds()) {
+        if (Request("GET_NETWORK " + std::to_string(id) + " id_str") == Quoted(kNetworkTag)) {
+            return id;
         }
     }
     return -1;
 }
 
 int WpaBackend::HighestOtherPriority() {
-    const std::optional<std::string> list = Request("LIST_NETWORKS");
     int highest = 0;
-    if (!list) {
-        return highest;
-    }
-    std::istringstream lines(*list);
-    std::string line;
-    std::getline(lines, line);
-    while (std::getline(lines, line)) {
-        const std::optional<int> id = ParseInt(line.substr(0, line.find('\t')));
-        if (!id || *id == networkId_) {
-            continue;
-        }
+    for (const int id : NetworkIds()) {
         const std::optional<std::string> value =
-            Request("GET_NETWORK " + std::to_string(*id) + " priority");
+            id != networkId_ ? Request("GET_NETWORK " + std::to_string(id) + " priority")
+                             : std::nullopt;
         if (const std::optional<int> p = value ? ParseInt(*value) : std::nullopt) {
             highest = std::max(highest, *p);
         }
@@ -320,7 +300,7 @@ int WpaBackend::GetDriverDescription(char* description, char* driverVersion) {
 }
 
 int WpaBackend::GetTxPower(int) const {
-    return Reject();  // the daemon has no transmit power
+    return Rejected();  // the daemon has no transmit power
 }
 
 // ---- link and signal ------------------------------------------------------------------
@@ -475,7 +455,7 @@ int WpaBackend::EnableZeroConfig(int enable) {
         return 1;  // nobody else holds the adapter
     }
     if (!SetNetworkManagerManages(interface_, enable != 0)) {
-        return Reject();
+        return Rejected();
     }
     // An unmanaged interface leaves the system's supplicant service; bring it back so the
     // control socket exists for corvane.
@@ -487,14 +467,14 @@ int WpaBackend::EnableZeroConfig(int enable) {
 int WpaBackend::SetChannelPlanByCountry(int countryCode) {
     const std::optional<std::string_view> country = CountryForCode(countryCode);
     if (!country) {
-        return Reject();
+        return Rejected();
     }
     return RequestOk("SET country " + std::string(*country)) ? 1 : 0;
 }
 
 int WpaBackend::SetNetworkType(int infrastructure) {
     if (!open_) {
-        return Reject();
+        return Rejected();
     }
     pending_.infrastructure = infrastructure != 0;
     return 1;
@@ -505,8 +485,7 @@ int WpaBackend::SetPrivacy(int encryptionMode, int keyLength) {
     const bool valid = encryptionMode >= 0 && encryptionMode <= 3 &&
                        (encryptionMode != 1 || keyLength == 64 || keyLength == 128);
     if (!open_ || !valid) {
-        pending_.refused = pending_.refused || open_;
-        return Reject();
+        return RefuseSequence();
     }
     pending_.privacyMode = encryptionMode;
     pending_.keyLength = keyLength;
@@ -516,8 +495,7 @@ int WpaBackend::SetPrivacy(int encryptionMode, int keyLength) {
 int WpaBackend::SetAuthenticationMode(int mode) {
     // WPA with a server needs credentials corvane does not have; WPA-None left the daemon.
     if (!open_ || (mode != 0 && mode != 1 && mode != 2 && mode != 4)) {
-        pending_.refused = pending_.refused || open_;
-        return Reject();
+        return RefuseSequence();
     }
     pending_.authMode = mode;
     return 1;
@@ -526,7 +504,7 @@ int WpaBackend::SetAuthenticationMode(int mode) {
 int WpaBackend::SetWEPKey(int keyIndex, int keyLength, const char* hexKey) {
     if (!open_ || keyIndex < 0 || keyIndex > 3 || hexKey == nullptr ||
         !ValidWepKey(keyLength, hexKey)) {
-        return Reject();
+        return Rejected();
     }
     Wipe(pending_.wepKeys[static_cast<size_t>(keyIndex)]);
     pending_.wepKeys[static_cast<size_t>(keyIndex)] = hexKey;
@@ -535,7 +513,7 @@ int WpaBackend::SetWEPKey(int keyIndex, int keyLength, const char* hexKey) {
 
 int WpaBackend::SetDefaultKeyID(int keyIndex) {
     if (!open_ || keyIndex < 0 || keyIndex > 3) {
-        return Reject();
+        return Rejected();
     }
     pending_.defaultKey = keyIndex;
     return 1;
@@ -543,8 +521,7 @@ int WpaBackend::SetDefaultKeyID(int keyIndex) {
 
 int WpaBackend::SetWPAPSKKey(int keyType, const char* passphrase) {
     if (!open_ || keyType != 2 || passphrase == nullptr || !ValidPassphrase(passphrase)) {
-        pending_.refused = pending_.refused || open_;
-        return Reject();
+        return RefuseSequence();
     }
     Wipe(pending_.passphrase);
     pending_.passphrase = passphrase;
@@ -552,18 +529,17 @@ int WpaBackend::SetWPAPSKKey(int keyType, const char* passphrase) {
 }
 
 int WpaBackend::SetWPANoneKey() {
-    pending_.refused = pending_.refused || open_;
-    return Reject();
+    return RefuseSequence();
 }
 
 int WpaBackend::SetTxRate(int automatic) {
     // The daemon leaves the rate to the driver: automatic is what it does, a fixed rate is not.
-    return open_ && automatic != 0 ? 1 : Reject();
+    return open_ && automatic != 0 ? 1 : Rejected();
 }
 
 int WpaBackend::SetChannel(int channel) {
     if (!open_ || FrequencyFromChannel(channel) == 0) {
-        return Reject();
+        return Rejected();
     }
     pending_.channel = channel;
     return 1;
@@ -571,7 +547,7 @@ int WpaBackend::SetChannel(int channel) {
 
 int WpaBackend::SetBeaconInterval(int interval) {
     if (!open_ || interval < 1 || interval > 65535) {
-        return Reject();
+        return Rejected();
     }
     pending_.beaconInterval = interval;
     return 1;
@@ -581,12 +557,12 @@ int WpaBackend::SetSSID(const char* ssid) {
     PendingConfig next = pending_;
     pending_.refused = false;  // the next apply sequence starts clean
     if (!open_ || lost_ || ssid == nullptr || next.refused || std::strlen(ssid) > 32) {
-        return Reject();
+        return Rejected();
     }
     const std::string wanted = ssid;
     auto fields = NetworkFields(next, wanted, HighestOtherPriority() + 1);
     if (fields.empty()) {
-        return Reject();
+        return Rejected();
     }
     if (networkId_ >= 0 && fields == committedFields_) {
         return 1;  // the same network again: keep the link
@@ -599,7 +575,7 @@ int WpaBackend::SetSSID(const char* ssid) {
     const std::optional<int> id =
         added ? ParseInt(added->substr(0, added->find('\n'))) : std::nullopt;
     if (!id) {
-        return Reject();
+        return Rejected();
     }
     bool ok = true;
     for (const auto& [name, value] : fields) {
@@ -610,7 +586,7 @@ int WpaBackend::SetSSID(const char* ssid) {
     if (!ok || !RequestOk("ENABLE_NETWORK " + std::to_string(*id))) {
         RequestOk("REMOVE_NETWORK " + std::to_string(*id));
         committedFields_.clear();
-        return Reject();
+        return Rejected();
     }
     RequestOk("REASSOCIATE");
     networkId_ = *id;

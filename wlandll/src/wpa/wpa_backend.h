@@ -32,6 +32,9 @@ public:
 
     const std::string& interfaceName() const { return interface_; }
 
+    // The library's "rejected" result, for every call the daemon cannot honour.
+    static int Rejected();
+
     int Initialize();
     int IsUnplug();
     int Stop();
@@ -85,12 +88,13 @@ private:
     std::map<std::string, std::string, std::less<>> SignalPoll();
     std::optional<std::string> CachedRequest(std::string_view command, CachedReply& cache);
     void ForgetReplies();
+    std::vector<int> NetworkIds();
     int FindOwnNetwork();
     int HighestOtherPriority();
     bool InterfaceExists() const;
     std::string SocketPath() const;
     void Lost();
-    static int Reject();
+    int RefuseSequence();  // a value the sequence needs cannot be honoured: commit nothing
 
     std::string interface_;
     std::string directory_;

@@ -144,6 +144,21 @@ std::vector<ScanResult> ParseScanResults(std::string_view text) {
     return results;
 }
 
+std::vector<int> ParseNetworkIds(std::string_view text) {
+    std::vector<int> ids;
+    const std::vector<std::string_view> lines = Lines(text);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (const std::optional<int> id = ParseInt(lines[i].substr(0, lines[i].find('\t')))) {
+            ids.push_back(*id);
+        }
+    }
+    return ids;
+}
+
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
 std::map<std::string, std::string, std::less<>> ParseKeyValues(std::string_view text) {
     std::map<std::string, std::string, std::less<>> values;
     for (std::string_view line : Lines(text)) {

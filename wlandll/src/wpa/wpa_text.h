@@ -36,6 +36,13 @@ std::vector<ScanResult> ParseScanResults(std::string_view text);
 // "key=value" lines (STATUS, SIGNAL_POLL); the first '=' splits, later duplicates are ignored.
 std::map<std::string, std::string, std::less<>> ParseKeyValues(std::string_view text);
 
+// The network ids of a LIST_NETWORKS text ("id<TAB>ssid<TAB>bssid<TAB>flags" after a
+// header line); lines that do not start with a number are skipped.
+std::vector<int> ParseNetworkIds(std::string_view text);
+
+// A value in double quotes, as SET_NETWORK takes a text and GET_NETWORK shows one.
+std::string Quoted(std::string_view text);
+
 // "aa:bb:cc:dd:ee:ff"; nothing for anything else.
 std::optional<Bssid> ParseBssid(std::string_view text);
 
