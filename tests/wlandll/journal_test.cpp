@@ -1,6 +1,9 @@
+#include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "wlansim_fixture.h"
@@ -68,6 +71,7 @@ TEST_F(JournalTest, ControlCallsAreNotJournaled) {
 
 TEST_F(JournalTest, AppendsToAnExistingJournal) {
     test::WriteFile(path_, "earlier\n");
+    ::chmod(path_.c_str(), 0600);
     StartJournalFromVariable();
     API_GetChannel();
     EXPECT_EQ(Journal(), "earlier\nAPI_GetChannel()\n");
@@ -94,6 +98,69 @@ TEST_P(JournalModeTest, CreatedReadableByOwnerOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Umasks, JournalModeTest, ::testing::Values(0022, 0000, 0277));
+
+// Keys must not reach a file another user planted for them in a shared directory.
+struct PlantedJournal {
+    const char* name;
+    std::function<void(const std::string& path, const std::string& dir)> plant;
+    friend void PrintTo(const PlantedJournal& journal, std::ostream* os) { *os << journal.name; }
+};
+
+class PlantedJournalTest : public JournalTest, public ::testing::WithParamInterface<PlantedJournal> {};
+
+TEST_P(PlantedJournalTest, IsRefusedAndKeepsNoKey) {
+    GetParam().plant(path_, scratch_.path().string());
+    if (IsSkipped()) {
+        return;
+    }
+    ::setenv("WLANSIM_JOURNAL", path_.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    WlanSim_Reset();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    API_SetWPAPSKKey(2, "secret passphrase", "net");
+    EXPECT_THAT(said, ::testing::HasSubstr("wlansim: journal " + path_));
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        EXPECT_EQ(test::ReadFile(path_).find("secret"), std::string::npos);
+    }
+    const std::string target = scratch_.path() / "target";
+    if (test::Exists(target)) {
+        EXPECT_EQ(test::ReadFile(target).find("secret"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Journals, PlantedJournalTest,
+    ::testing::Values(
+        PlantedJournal{"WritableByAll",
+                       [](const std::string& path, const std::string&) {
+                           test::WriteFile(path, "");
+                           ::chmod(path.c_str(), 0666);
+                       }},
+        PlantedJournal{"ReadableByOthers",
+                       [](const std::string& path, const std::string&) {
+                           test::WriteFile(path, "");
+                           ::chmod(path.c_str(), 0644);
+                       }},
+        PlantedJournal{"LinkToAnotherFile",
+                       [](const std::string& path, const std::string& dir) {
+                           test::WriteFile(dir + "/target", "");
+                           ::chmod((dir + "/target").c_str(), 0600);
+                           ::symlink((dir + "/target").c_str(), path.c_str());
+                       }},
+        PlantedJournal{"Fifo",
+                       [](const std::string& path, const std::string&) {
+                           ::mkfifo(path.c_str(), 0600);
+                       }},
+        PlantedJournal{"OwnedByAnotherUser",
+                       [](const std::string& path, const std::string&) {
+                           test::WriteFile(path, "");
+                           ::chmod(path.c_str(), 0600);
+                           if (::geteuid() != 0 || ::chown(path.c_str(), 65534, 65534) != 0) {
+                               GTEST_SKIP() << "only root can give a file to another user";
+                           }
+                       }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace wlansim_test

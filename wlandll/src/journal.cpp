@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace wlansim {
 
@@ -55,14 +57,38 @@ std::string JournalLine::Finish() && {
 
 bool Journal::Open(const std::string& path) {
     Close();
-    constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC;
-    fd_ = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
-    if (fd_ >= 0) {
-        ::fchmod(fd_, 0600);  // whatever the umask: the journal carries keys
+    // The journal carries keys and passphrases: never into a file someone else owns or can
+    // read, and never through a link someone may have planted in a shared directory.
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);  // whatever the umask
     } else if (errno == EEXIST) {
-        fd_ = ::open(path.c_str(), kFlags);
+        fd = ::open(path.c_str(), kFlags);
     }
-    return fd_ >= 0;
+    if (fd < 0) {
+        const int error = errno;
+        std::fprintf(stderr, "wlansim: journal %s cannot be opened: %s\n", path.c_str(),
+                     error == ELOOP ? "it is a symbolic link" : std::strerror(error));
+        return false;
+    }
+    struct stat st {};
+    const char* refusal = nullptr;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        refusal = "it is not a regular file";
+    } else if (st.st_uid != ::geteuid()) {
+        refusal = "it belongs to another user";
+    } else if ((st.st_mode & 077) != 0) {
+        refusal = "others can read or write it (make it mode 600)";
+    }
+    if (refusal != nullptr) {
+        ::close(fd);
+        std::fprintf(stderr, "wlansim: journal %s refused: %s\n", path.c_str(), refusal);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, O_APPEND);  // writes block as usual from here on
+    fd_ = fd;
+    return true;
 }
 
 void Journal::Close() {

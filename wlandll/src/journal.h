@@ -31,7 +31,9 @@ public:
     Journal& operator=(const Journal&) = delete;
     ~Journal() { Close(); }
 
-    // A new file is created with mode 0600; an existing one is appended to as it is.
+    // A new file is created with mode 0600; an existing one is appended to when it is a
+    // regular file of this user that no one else can read or write. A refusal says why on
+    // standard error.
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
