@@ -104,7 +104,7 @@ int CAdapter::IsAuthenticationOk() {
     return (result == 2 || result == 4) ? 0 : 1;
 }
 
-void CAdapter::ReadStatistics(TrafficStatistics* s) {
+int CAdapter::ReadStatistics(TrafficStatistics* s) {
     std::uint32_t counters[WLANDLL_STATISTICS_COUNT] = {};
     API_GetStatistics(counters);
     s->txPackets = counters[WLANDLL_STAT_TX_PACKETS];
@@ -113,8 +113,15 @@ void CAdapter::ReadStatistics(TrafficStatistics* s) {
     s->prevRxBytes = s->rxBytes;
     s->txBytes = counters[WLANDLL_STAT_TX_BYTES];
     s->rxBytes = counters[WLANDLL_STAT_RX_BYTES];
+    if (!s->counting) {
+        s->prevTxBytes = s->txBytes;
+        s->prevRxBytes = s->rxBytes;
+    }
     s->txBytesDelta = s->txBytes - s->prevTxBytes;
     s->rxBytesDelta = s->rxBytes - s->prevRxBytes;
+    const bool sample = s->counting;
+    s->counting = true;
+    return sample ? 1 : 0;
 }
 
 int CAdapter::EnableZeroConfig(int enable) {

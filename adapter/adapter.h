@@ -39,6 +39,9 @@ struct TrafficStatistics {
     std::uint32_t rxBytes;
     std::uint32_t txBytesDelta;  // modulo 2^32, so a wrapping counter still gives the step
     std::uint32_t rxBytesDelta;
+    // False until the first read after an adapter start: that read is the baseline, since
+    // the counters hold everything moved before it.
+    bool counting;
 };
 
 constexpr int kSurveyCapacity = 64;
@@ -72,7 +75,8 @@ public:
     int RefreshChannel(LinkStatus* status);
     int HasChannel(LinkStatus* status);
     int IsAuthenticationOk();
-    void ReadStatistics(TrafficStatistics* statistics);
+    // 1 when the deltas are the traffic since the previous read, 0 for the baseline read.
+    int ReadStatistics(TrafficStatistics* statistics);
     int EnableZeroConfig(int enable);
     int IsXPConfig();
     int CanStart() { return 1; }

@@ -269,6 +269,7 @@ void CMainDlg::StartAdapter() {
     g_siteSurveyTab.SplitResults();
 
     g_adapter.ApplySettings(g_workingSettings);
+    g_statistics = {};  // a new start counts from its own first read
     g_adapterReady = 1;
 }
 
@@ -306,9 +307,9 @@ void CMainDlg::OnTimer(UINT_PTR id) {
             if (g_adapterReady == 1 && g_adapter.CheckAdapter() == 0)
                 OnAdapterLost();
             if (g_adapterReady == 1) {
-                g_adapter.ReadStatistics(&g_statistics);
-                g_statisticsTab.AddTrafficSample(g_statistics.txBytesDelta,
-                                                 g_statistics.rxBytesDelta);
+                if (g_adapter.ReadStatistics(&g_statistics) == 1)
+                    g_statisticsTab.AddTrafficSample(g_statistics.txBytesDelta,
+                                                     g_statistics.rxBytesDelta);
                 g_adapter.RefreshLinkStatus(&g_linkStatus);
                 g_statusTab.UpdateTrayIcon(g_linkStatus.signalStrength);
                 UpdateTabSet();

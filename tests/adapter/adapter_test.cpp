@@ -72,12 +72,12 @@ TEST_F(Adapter, ReadAdapterInfoFillsTheDeviceRecords) {
     EXPECT_STREQ(g_driverVersion, "9.8.7");
 }
 
-TEST_F(Adapter, StatisticsDeltasStartFromZeroAndSurviveAWrap) {
+TEST_F(Adapter, StatisticsDeltasStartFromABaselineAndSurviveAWrap) {
     Load(OneNetwork("CounterStart=4294960000\n"));
     ASSERT_EQ(g_adapter.CheckAdapter(), 1);
-    g_adapter.ReadStatistics(&g_statistics);
-    EXPECT_EQ(g_statistics.txBytesDelta, g_statistics.txBytes) << "first read: the whole counter";
-    EXPECT_EQ(g_statistics.rxBytesDelta, g_statistics.rxBytes);
+    EXPECT_EQ(g_adapter.ReadStatistics(&g_statistics), 0) << "first read: a baseline";
+    EXPECT_EQ(g_statistics.txBytesDelta, 0u) << "not the whole counter";
+    EXPECT_EQ(g_statistics.rxBytesDelta, 0u);
     EXPECT_GE(g_statistics.rxBytes, 4294960000u);
 
     ProfileRecord open = Unencrypted("Open");
@@ -85,7 +85,7 @@ TEST_F(Adapter, StatisticsDeltasStartFromZeroAndSurviveAWrap) {
     for (int i = 0; i < 10; ++i) {
         WlanSim_AdvanceMs(1000);
         std::uint32_t before = g_statistics.rxBytes;
-        g_adapter.ReadStatistics(&g_statistics);
+        EXPECT_EQ(g_adapter.ReadStatistics(&g_statistics), 1);
         EXPECT_EQ(g_statistics.prevRxBytes, before);
         EXPECT_LT(g_statistics.rxBytesDelta, 10'000'000u) << "no huge jump at the wrap";
     }

@@ -9,6 +9,7 @@
 #include "pages/configuration_tab.h"
 #include "pages/profile_tab.h"
 #include "pages/site_survey_tab.h"
+#include "pages/statistics_tab.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
 
@@ -313,6 +314,30 @@ TEST_F(MainDialogTest, UnpluggingHidesDropsEditsAndRemovesTheIconUntilReplugged)
     EXPECT_EQ(g_adapterReady, 1);
     ASSERT_EQ(Icons().size(), 1u);
     EXPECT_EQ(Icons()[0].tip, "VORLANX");
+}
+
+// The counters hold all the traffic before the start (here 5.6 million bits): the first read
+// after a start sets the baseline, and no histogram shows it as a poll's traffic.
+TEST_F(MainDialogTest, TrafficBeforeTheStartIsNoSample) {
+    SettingsAfterFirstRun();
+    WlanSim_LoadConfigText(("[Adapter]\nPresent=1\nCounterStart=700000\n" +
+                            test::Network(1, "HomeNet", 6, 80))
+                               .c_str());
+    CreateDialog();
+    constexpr int kTicks = 4;
+    for (int i = 0; i < kTicks; ++i) {
+        WlanSim_AdvanceMs(500);
+        Tick(1);
+    }
+    for (const CHistogramCtrl* histogram : {&g_statisticsTab.m_histTx, &g_statisticsTab.m_histRx}) {
+        const int count = histogram->SampleCount();
+        for (int back = 0; back < kTicks; ++back) {
+            SCOPED_TRACE(back);
+            const int index = ((histogram->Newest() - back) % count + count) % count;
+            EXPECT_LT(histogram->Sample(index), 1'000'000) << "500 kbit/s at most";
+        }
+    }
+    EXPECT_LT(std::stoi(g_statisticsTab.m_strRxKbits), 1000);
 }
 
 // ---- Apply, OK and Cancel -------------------------------------------------------------------
