@@ -62,6 +62,9 @@ void CAdapter::ApplySettings(ProfileRecord& r) {
 
     API_SetBeaconInterval(100);
     API_SetSSID(r.ssid.c_str());
+    // The link read before this belongs to the old settings: until the next poll reports the
+    // new one, there is none, so nobody notes a channel the adapter is only scanning through.
+    g_linkStatus.linkState = WLANDLL_LINK_SCANNING;
 }
 
 void CAdapter::SetWepKeys(const ProfileRecord& r) {

@@ -418,6 +418,48 @@ TEST_F(MainDialogTest, ApplyingWpaSetsTheModeSavesAndSendsIt) {
     EXPECT_TRUE(dialog->IsWindowVisible()) << "Apply keeps the dialog open";
 }
 
+// After an Apply the link record read before it describes the old link: taking it for the new
+// one would store the channel the adapter happens to scan through.
+TEST_F(MainDialogTest, AnApplyThatIsRefusedKeepsTheChannelOfTheNetwork) {
+    SettingsAfterFirstRun();
+    CreateDialog();
+    dialog->ShowWindow(SW_SHOW);
+    auto poll = [&](int times) {
+        for (int i = 0; i < times; ++i) {
+            WlanSim_AdvanceMs(100);
+            Tick(2);
+            if (i % 5 == 4) {
+                Tick(1);
+                platform::testing::FireTimer(g_statusTab, 1);
+            }
+        }
+    };
+    g_workingSettings.ssid = "Office";
+    g_workingSettings.encryptionMode = kWep;
+    g_workingSettings.keyLength = 64;
+    g_workingSettings.defaultKey = 1;
+    g_workingSettings.wepKeys64[0] = "0123456789";
+    dialog->EnableApply(TRUE);
+    Click(*dialog, res::main_dlg::IDC_APPLY);
+    poll(50);
+    ASSERT_EQ(g_linkStatus.linkState, 1);
+    ASSERT_EQ(g_workingSettings.channel, 11);
+
+    for (const char* key : {"9999999999", "8888888888"}) {
+        SCOPED_TRACE(key);
+        g_workingSettings.wepKeys64[0] = key;
+        dialog->EnableApply(TRUE);
+        Click(*dialog, res::main_dlg::IDC_APPLY);
+        poll(50);
+        EXPECT_EQ(g_linkStatus.linkState, 3) << "the network refuses the key";
+        EXPECT_EQ(g_workingSettings.channel, 11);
+        EXPECT_EQ(g_savedSettings.channel, 11);
+        ProfileRecord stored;
+        g_profileTab.ReadProfile(0, stored);
+        EXPECT_EQ(stored.channel, 11);
+    }
+}
+
 TEST_F(MainDialogTest, OkWithApplyDisabledOnlyHides) {
     SettingsAfterFirstRun();
     CreateDialog();
