@@ -308,6 +308,11 @@ QWidget* MakeWidget(const ControlTemplate& tpl, QWidget* parent) {
                 combo->setEditable(true);
                 combo->setInsertPolicy(QComboBox::NoInsert);
                 combo->setCompleter(nullptr);  // no inline completion while typing
+                // When its edit field loses focus or takes Enter, QComboBox selects the entry
+                // whose text was typed and reports it as activated: a choice the user never
+                // made from the list. Only the list (and its keys) may select.
+                QObject::disconnect(combo->lineEdit(), &QLineEdit::editingFinished, combo, nullptr);
+                QObject::disconnect(combo->lineEdit(), &QLineEdit::returnPressed, combo, nullptr);
                 QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
                                  [combo] { NotifyFrom(combo, CBN_EDITCHANGE); });
             }

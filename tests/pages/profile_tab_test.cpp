@@ -368,4 +368,29 @@ TEST_F(ProfilePage, TheStatusLineIsBlue) {
     EXPECT_GT(blue, 20);
 }
 
+// ---- a typed name that is also a listed one ------------------------------------------------
+
+// The edited settings saved under the built-in profile's name, typed, then Save clicked: the
+// name box losing focus to the click must not pick the listed "Default" and load it over the
+// edit.
+TEST_F(ProfilePage, TypingAListedNameThenClickingSaveKeepsTheEdit) {
+    StartWith({{"Office", "OfficeNet"}}, 2);
+    ShowConfiguration();
+    SelectAllText(g_configurationTab, res::config_tab::IDC_SSID);
+    TypeText(g_configurationTab, res::config_tab::IDC_SSID, "Edited Net");
+    ShowProfiles();
+    SelectAllText(Page(), IDC_NAME);
+    TypeText(Page(), IDC_NAME, "Default");
+    ASSERT_TRUE(Enabled().save);
+
+    Click(Page(), IDC_SAVE);
+    EXPECT_EQ(StoredNumber("Profile Number"), 3);
+    EXPECT_EQ(StoredName(3), "Default");
+    EXPECT_EQ(Stored(3).ssid, "Edited Net");
+    EXPECT_EQ(Stored(1).ssid, "HomeNet");
+    EXPECT_EQ(g_workingSettings.ssid, "Edited Net");
+    EXPECT_EQ(g_currentProfile, 3);
+    EXPECT_EQ(NameText(), "Default");
+}
+
 }  // namespace

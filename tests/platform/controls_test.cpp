@@ -248,6 +248,45 @@ TEST_F(ControlsTest, EditChangeOfAComboBoxIsTheUsersOnly) {
     EXPECT_EQ(combo.GetWindowText(), "De") << "no completion while typing";
 }
 
+// Typing the text of a listed entry is not choosing it: however the typing ends, no selection
+// change comes and the typed text stays; only a choice from the list is one.
+struct TypingEnd {
+    const char* name;
+    void (*end)(CWnd& dialog);
+};
+void PrintTo(const TypingEnd& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ComboTypingTest : public ControlsTest, public ::testing::WithParamInterface<TypingEnd> {};
+
+TEST_P(ComboTypingTest, TypedEntryTextIsNoSelection) {
+    dialog.Listen(kCombo, CBN_SELCHANGE, "selchange");
+    CComboBox& combo = Item<CComboBox>(kCombo);
+    combo.AddString("Default");
+    combo.AddString("Office");
+    input::TypeText(dialog, kCombo, "Office");
+    GetParam().end(dialog);
+    platform::testing::ProcessEvents();
+    EXPECT_THAT(dialog.events, ::testing::Not(::testing::Contains("selchange")));
+    EXPECT_EQ(combo.GetCurSel(), CB_ERR);
+    EXPECT_EQ(combo.GetWindowText(), "Office");
+
+    dialog.events.clear();
+    input::ChooseComboEntry(dialog, kCombo, 0);
+    EXPECT_THAT(dialog.events, ElementsAre("selchange"));
+    EXPECT_EQ(combo.GetCurSel(), 0);
+    EXPECT_EQ(combo.GetWindowText(), "Default");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ComboTypingTest,
+    ::testing::Values(TypingEnd{"FocusMoves", [](CWnd& d) { input::FocusControl(d, kEdit); }},
+                      TypingEnd{"ClickOnAButton", [](CWnd& d) { input::Click(d, kApply); }},
+                      TypingEnd{"Tab", [](CWnd& d) { input::PressKey(d, kCombo, VK_TAB); }},
+                      TypingEnd{"Enter", [](CWnd& d) { input::PressKey(d, kCombo, VK_RETURN); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ControlsTest, ComboBoxLimitAppliesToItsEditField) {
     CComboBox& combo = Item<CComboBox>(kCombo);
     EXPECT_TRUE(combo.LimitText(2));
