@@ -14,6 +14,7 @@
 #include "pages/statistics_tab.h"
 #include "pages/status_tab.h"
 #include "pages/xp_config_dlg.h"
+#include "platform/message_filter.h"
 #include "platform/profile_string.h"
 #include "platform/shell.h"
 #include "platform/system.h"
@@ -109,6 +110,7 @@ CMainDlg::CMainDlg(CWnd* parent) : CDialog(res::IDD_MAIN, parent) {
             ShowWindow(SW_RESTORE);
         return 0;
     });
+    platform::AcceptFromOtherPrograms(*this, {kMsgExit, kMsgHandOver, kMsgShow});
     // Unplugging is noticed by the timers; a removal query is never refused.
     OnMessage(WM_DEVICECHANGE, [](WPARAM, LPARAM) { return TRUE; });
     // The live channel is shown only on the Status page: it is read only while the window

@@ -1,7 +1,9 @@
 // corvane-post <window title> <message> [wParam [lParam]]
-// Posts a window message to a running program of this user, found by its window title, as
-// PostMessageA would: "corvane-post 'Wireless Configuration Utility' 1177" ends corvane.
-// Exit status: 0 posted, 1 no window has that title, 2 usage.
+// Posts a window message to a running program of this user on this display (DISPLAY, else
+// WAYLAND_DISPLAY), found by its window title, as PostMessageA would:
+// "corvane-post 'Wireless Configuration Utility' 1177" ends corvane. The window takes only
+// the messages it accepts from other programs, with parameters 0 (corvane: 1177, 1178, 1179).
+// Exit status: 0 posted (taken or not), 1 no window has that title, 2 usage.
 #include <QCoreApplication>
 
 #include <cstdio>

@@ -1,5 +1,6 @@
 #include "platform/instance_channel.h"
 
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,16 +10,24 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <cerrno>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/internal.h"
+#include "platform/message_filter.h"
 
 namespace platform::detail {
 namespace {
 
 constexpr int kConnectTimeoutMs = 1000;
 constexpr qint64 kMaxLine = 64;
+// Where a window keeps the messages it accepts from other programs: an entry of its message
+// map, so that the list lives and dies with the window object. A number of the range Windows
+// gives registered messages, never accepted itself.
+constexpr UINT kAcceptedFromOtherPrograms = 0xC7A1;
 
 bool IsPrivateDir(const std::string& path) {
     struct stat st {};
@@ -26,37 +35,31 @@ bool IsPrivateDir(const std::string& path) {
            (st.st_mode & 077) == 0;
 }
 
-// Without a runtime directory the sockets live under the home directory, where no other user
-// can create the directory first (a fixed name under /tmp could be taken by anyone).
-std::string FallbackDir() {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home != '/') {
-        return {};
+// The user's home as the password database gives it, the same for every program of the user
+// whatever its environment says; $HOME only where the database names no directory.
+std::string UserHome() {
+    std::vector<char> buffer(4096);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < (1u << 20)) {
+        buffer.resize(buffer.size() * 2);
     }
-    const std::string cache = std::string(home) + "/.cache";
-    ::mkdir(cache.c_str(), 0700);
-    // May be a link (to another disk), but must be ours and closed to others' writes.
     struct stat st {};
-    if (::stat(cache.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-        (st.st_mode & 022) != 0) {
-        return {};
+    if (found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/' &&
+        ::stat(found->pw_dir, &st) == 0 && S_ISDIR(st.st_mode)) {
+        return found->pw_dir;
     }
-    return cache + "/corvane";
+    const char* home = std::getenv("HOME");
+    return home != nullptr && *home == '/' ? std::string(home) : std::string();
 }
 
-std::string PrivateDir() {
-    std::string dir;
-    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    if (xdg != nullptr && *xdg != '\0' && IsPrivateDir(xdg)) {
-        dir = std::string(xdg) + "/corvane";
-    } else {
-        dir = FallbackDir();
-        if (dir.empty()) {
-            return {};
-        }
+std::string HostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) {
+        return {};
     }
-    ::mkdir(dir.c_str(), 0700);
-    return IsPrivateDir(dir) ? dir : std::string();
+    return name;
 }
 
 // Only this user's programs may talk to a window: anyone who can post 1177 can end it.
@@ -68,27 +71,86 @@ bool PeerIsThisUser(const QLocalSocket& socket) {
            cred.uid == ::getuid();
 }
 
-bool ParseLine(const QByteArray& line, UINT* message, WPARAM* wParam, LPARAM* lParam) {
+bool ParseLine(const QByteArray& line, UINT* message) {
     const QList<QByteArray> parts = line.trimmed().split(' ');
     if (parts.size() != 3) {
         return false;
     }
     bool ok1 = false, ok2 = false, ok3 = false;
     *message = parts[0].toUInt(&ok1);
-    *wParam = static_cast<WPARAM>(parts[1].toULongLong(&ok2));
-    *lParam = static_cast<LPARAM>(parts[2].toLongLong(&ok3));
+    parts[1].toULongLong(&ok2);
+    parts[2].toLongLong(&ok3);
     return ok1 && ok2 && ok3;
+}
+
+bool AcceptsFromOtherPrograms(HWND target, UINT message) {
+    const WindowState* state = WindowFromHandle(target);
+    if (state == nullptr || state->object == nullptr || message == kAcceptedFromOtherPrograms) {
+        return false;
+    }
+    const auto& handlers = WndData::Of(*state->object).messageHandlers;
+    const auto accepted = handlers.find(kAcceptedFromOtherPrograms);
+    return accepted != handlers.end() && accepted->second(message, 0) != 0;
 }
 
 }  // namespace
 
+std::string SocketDirUnder(const std::string& home) {
+    std::string base = home;
+    while (base.size() > 1 && base.back() == '/') {
+        base.pop_back();
+    }
+    if (base.empty() || base[0] != '/') {
+        return {};
+    }
+    // Not a fixed name under /tmp, which another user could create first and so leave the
+    // program without messages. .cache may be a link (to another disk), but must be ours and
+    // closed to others' writes.
+    const std::string cache = (base == "/" ? std::string() : base) + "/.cache";
+    ::mkdir(cache.c_str(), 0700);
+    struct stat st {};
+    if (::stat(cache.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 022) != 0) {
+        return {};
+    }
+    const std::string dir = cache + "/corvane";
+    ::mkdir(dir.c_str(), 0700);
+    return IsPrivateDir(dir) ? dir : std::string();
+}
+
+std::string DisplayName() {
+    if (const char* x = std::getenv("DISPLAY"); x != nullptr && *x != '\0') {
+        const std::string display = x;
+        const size_t colon = display.rfind(':');
+        if (colon == std::string::npos) {
+            return display;
+        }
+        std::string host = display.substr(0, colon);
+        if (host == "unix") {
+            host.clear();
+        }
+        const std::string number = display.substr(colon + 1);
+        return host + ":" + number.substr(0, number.find('.'));  // one name for all screens
+    }
+    if (const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        wayland != nullptr && *wayland != '\0') {
+        // Relative to the runtime directory or in full: the socket's own name says which.
+        const std::string name = wayland;
+        return name.substr(name.rfind('/') + 1);
+    }
+    return {};
+}
+
 std::string SocketPathForTitle(const std::string& title) {
-    const std::string dir = PrivateDir();
+    const std::string dir = SocketDirUnder(UserHome());
     if (dir.empty()) {
         return {};
     }
+    // Two displays of the user, or two machines sharing the home, each have their own names.
+    const std::string key =
+        std::to_string(::getuid()) + " " + HostName() + " " + DisplayName() + "\n" + title;
     const QByteArray hash =
-        QCryptographicHash::hash(QByteArray::fromStdString(title), QCryptographicHash::Sha256)
+        QCryptographicHash::hash(QByteArray::fromStdString(key), QCryptographicHash::Sha256)
             .toHex()
             .left(32);
     return dir + "/wnd-" + hash.toStdString();
@@ -126,8 +188,8 @@ InstanceListener::InstanceListener(HWND target, const std::string& title) : targ
     const std::string path = SocketPathForTitle(title);
     if (path.empty()) {
         qWarning(
-            "corvane: no private directory for window messages (XDG_RUNTIME_DIR, or "
-            "$HOME/.cache/corvane); \"%s\" cannot be reached",
+            "corvane: no private directory for window messages (~/.cache/corvane); \"%s\" "
+            "cannot be reached",
             title.c_str());
         return;
     }
@@ -159,14 +221,18 @@ void InstanceListener::Accept() {
         const HWND target = target_;
         connect(socket, &QLocalSocket::readyRead, socket, [socket, target] {
             while (socket->canReadLine()) {
+                const QByteArray line = socket->readLine(kMaxLine + 1);
+                if (!line.endsWith('\n')) {
+                    socket->abort();  // too long for a message: its rest is no line of its own
+                    return;
+                }
+                // Other programs' messages carry no parameters: a handler must never take
+                // theirs for a pointer or a command id of the program's own.
                 UINT message = 0;
-                WPARAM wParam = 0;
-                LPARAM lParam = 0;
-                if (ParseLine(socket->readLine(kMaxLine + 1), &message, &wParam, &lParam)) {
+                if (ParseLine(line, &message) && AcceptsFromOtherPrograms(target, message)) {
                     // Queued: the handler may destroy the window, and this listener with it.
                     QMetaObject::invokeMethod(
-                        qApp, [=] { DeliverPosted(target, message, wParam, lParam); },
-                        Qt::QueuedConnection);
+                        qApp, [=] { DeliverPosted(target, message, 0, 0); }, Qt::QueuedConnection);
                 }
             }
             if (socket->bytesAvailable() > kMaxLine) {
@@ -177,3 +243,12 @@ void InstanceListener::Accept() {
 }
 
 }  // namespace platform::detail
+
+void platform::AcceptFromOtherPrograms(CWnd& window, std::initializer_list<UINT> messages) {
+    std::set<UINT> accepted(messages);
+    accepted.erase(platform::detail::kAcceptedFromOtherPrograms);
+    window.OnMessage(platform::detail::kAcceptedFromOtherPrograms,
+                     [accepted = std::move(accepted)](WPARAM message, LPARAM) -> LRESULT {
+                         return accepted.count(static_cast<UINT>(message)) != 0 ? TRUE : FALSE;
+                     });
+}

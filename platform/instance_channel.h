@@ -1,8 +1,10 @@
 #pragma once
 
-// Messages between programs of one user, addressed by window title. A top-level window with
-// a title listens on a local socket named after the title, in a directory only this user
-// can enter; a message is one line of text, "<message> <wParam> <lParam>\n", in decimal.
+// Messages between programs of one user on one display, addressed by window title. A
+// top-level window with a title listens on a local socket named after the title, in a
+// directory only this user can enter; a message is one line of text,
+// "<message> <wParam> <lParam>\n", in decimal. The window takes only the messages it accepts
+// from other programs (message_filter.h).
 #include <QLocalServer>
 #include <QObject>
 
@@ -12,16 +14,27 @@
 
 namespace platform::detail {
 
-// <dir>/wnd-<first 32 hex digits of SHA-256(title)>, where <dir> is $XDG_RUNTIME_DIR/corvane
-// (or $HOME/.cache/corvane without it), created 0700. Empty if the directory is not private
-// to this user.
+// <home>/.cache/corvane/wnd-<first 32 hex digits of SHA-256 of "<uid> <host> <display>\n<title>">
+// with the home directory of the password database ($HOME only where it has none): every
+// program of the user on one display finds the same name whatever its environment says of
+// runtime directories. Empty if the directory cannot be made private to this user.
 std::string SocketPathForTitle(const std::string& title);
+
+// <home>/.cache/corvane, created 0700 (and .cache too, if missing); empty unless both belong
+// to this user and the directory is closed to others.
+std::string SocketDirUnder(const std::string& home);
+
+// The display this program shows on, as the socket name holds it: ":0" for DISPLAY ":0.0" or
+// "unix:0", "host:0" for "host:0.1"; without DISPLAY the Wayland display's socket name
+// ("wayland-0" also for "/run/user/1000/wayland-0"); empty without either.
+std::string DisplayName();
 
 // True if a window listens on the socket.
 bool SocketReachable(const std::string& path);
 bool SendToSocket(const std::string& path, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Listens for one window while it lives; received messages are posted to `target`.
+// Listens for one window while it lives; the messages `target` accepts from other programs are
+// posted to it, with parameters 0, and everything else is dropped.
 class InstanceListener : public QObject {
 public:
     InstanceListener(HWND target, const std::string& title);

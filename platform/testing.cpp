@@ -165,8 +165,13 @@ void EnsureApplication() {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-    // Windows are found by title, and tests running side by side use the same titles: each
-    // test program gets a runtime directory of its own.
+    // Windows are found by title on their display, and test programs running side by side
+    // use the same titles: off screen, each test program is a display of its own.
+    if (const char* qpa = std::getenv("QT_QPA_PLATFORM");
+        qpa != nullptr && std::string(qpa) == "offscreen") {
+        ::setenv("DISPLAY", (":corvane-tests-" + std::to_string(::getpid())).c_str(), 1);
+    }
+    // Qt's own runtime files, when the user has no runtime directory.
     if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
         static std::string runtime =
             (std::filesystem::temp_directory_path() / "corvane-tests-XXXXXX").string();

@@ -661,24 +661,22 @@ constexpr const char* kEnglishTitle = "VORLANX KX4036E Wireless Configuration Ut
 // one, and a new instance looks for that same title.
 class MissingTitleTest : public MainDialogTest, public ::testing::WithParamInterface<const char*> {
 protected:
-    // Windows of tests running side by side carry the same title: this one finds only its own.
+    // Windows of tests running side by side carry the same title and are found on their
+    // display: this one is alone on a display named after its scratch directory.
     void SetUp() override {
-        const std::filesystem::path runtime = dir.path() / "runtime";
-        std::filesystem::create_directory(runtime);
-        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
-            savedRuntime = old;
-        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        if (const char* old = std::getenv("DISPLAY"))
+            savedDisplay = old;
+        ::setenv("DISPLAY", (":" + dir.path().filename().string()).c_str(), 1);
     }
     void TearDown() override {
         if (dialog)
             dialog->DestroyWindow();
-        if (savedRuntime)
-            ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
+        if (savedDisplay)
+            ::setenv("DISPLAY", savedDisplay->c_str(), 1);
         else
-            ::unsetenv("XDG_RUNTIME_DIR");
+            ::unsetenv("DISPLAY");
     }
-    std::optional<std::string> savedRuntime;
+    std::optional<std::string> savedDisplay;
 };
 
 TEST_P(MissingTitleTest, TheEnglishTitleFindsTheWindow) {

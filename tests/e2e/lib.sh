@@ -22,8 +22,9 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$work"
-# Instances find each other through the user's runtime directory: one per scenario, so
-# scenarios running side by side never meet.
+# Instances find each other by user and display, and each scenario has a display of its own
+# (start_display), so scenarios running side by side never meet. The runtime directory is
+# Qt's, one per scenario.
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
@@ -112,6 +113,26 @@ wait_for() {  # seconds, then a command that must come true
         [ $SECONDS -lt $end ] || return 1
         sleep 0.1
     done
+}
+
+# send_raw <title>: writes its input to the socket of the window with that title as any
+# program of the user could, past corvane-post's checks; the name is the one
+# platform/README.md gives.
+send_raw() {
+    python3 -c '
+import hashlib, os, pwd, socket, sys
+display = os.environ["DISPLAY"]
+key = f"{os.getuid()} {socket.gethostname()} {display}\n{sys.argv[1]}"
+path = (pwd.getpwuid(os.getuid()).pw_dir + "/.cache/corvane/wnd-" +
+        hashlib.sha256(key.encode()).hexdigest()[:32])
+s = socket.socket(socket.AF_UNIX)
+s.connect(path)
+try:
+    s.sendall(sys.stdin.buffer.read())
+except (BrokenPipeError, ConnectionResetError):
+    pass  # dropped by corvane, as it should be
+s.close()
+' "$1"
 }
 
 selector_title="VORLANX KX4036E Country Selector"

@@ -11,13 +11,16 @@ icon-appears)
     start_corvane
     wait_for 10 icon_shown || fail "no tray icon"
     ;;
-second-instance-yields)
+second-instance-yields | second-instance-without-runtime-dir)
     prepare_settings 1
     start_corvane --journal
     first=$last_pid
     wait_for 10 icon_shown || fail "no tray icon"
     wait_for 10 adapter_started || fail "the adapter did not start"
-    timeout 20 "$corvane" >>corvane.log 2>&1 && second=$? || second=$?
+    # The first has a runtime directory; a second without one finds it all the same.
+    without=()
+    [ "$scenario" = second-instance-yields ] || without=(-u XDG_RUNTIME_DIR)
+    timeout 20 env "${without[@]}" "$corvane" >>corvane.log 2>&1 && second=$? || second=$?
     [ "$second" -ne 124 ] || fail "the second instance did not end"
     [ "$second" -eq 0 ] || fail "the second instance ended with $second"
     running "$first" || fail "the first instance ended"
@@ -43,6 +46,33 @@ unplug-and-replug)
     wait_for 8 icon_gone || fail "the icon stayed after unplugging"
     adapter_present 1
     wait_for 20 icon_shown || fail "the icon did not come back"
+    ;;
+foreign-messages)
+    # Other programs of the user reach only 1177, 1178 and 1179: nothing else they write
+    # runs a handler, ends corvane or brings it down.
+    prepare_settings 1
+    start_corvane --journal
+    app=$last_pid
+    wait_for 10 icon_shown || fail "no tray icon"
+    wait_for 10 adapter_started || fail "the adapter did not start"
+    applied=$(grep -c '^API_Set' journal.txt)
+    "$post" "$title" 78 0 0xdeadbeefdead || fail "corvane-post found no window"  # WM_NOTIFY
+    # WM_COMMAND: Apply, the tray's Open, About and Exit; WM_CLOSE, WM_DESTROY; unknown.
+    for message in "273 1000" "273 32771" "273 32772" "273 32773" 16 2 "1180 1 1"; do
+        # shellcheck disable=SC2086
+        "$post" "$title" $message || fail "corvane-post did not post $message"
+    done
+    printf 'hello\n\000\377 1177\n1177 0\n' | send_raw "$title" || fail "no socket"
+    # Too long, with a message at its end; then far too long.
+    { printf '%70s' ''; printf '1177 0 0\n'; } | send_raw "$title" || fail "no socket"
+    head -c 100000 /dev/zero | tr '\0' 7 | send_raw "$title" || fail "no socket"
+    sleep 1
+    running "$app" || fail "corvane ended: $(tail -n 3 corvane.log)"
+    ! dialog_visible || fail "the window was opened"
+    [ "$(grep -c '^API_Set' journal.txt)" -eq "$applied" ] || fail "the settings were applied"
+    "$post" "$title" 1179 || fail "corvane-post found no window"
+    wait_for 8 dialog_visible || fail "1179 did not open the window"
+    "$post" "$title" 1177 && wait_for 5 ended "$app" || fail "corvane did not end on 1177"
     ;;
 exit-message)
     prepare_settings 1

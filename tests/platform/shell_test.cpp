@@ -1,5 +1,6 @@
 // The desktop around the program: tray icon and menu, icons, message boxes and beeps, the OS
 // version, and messages to a running window found by its title.
+#include <pwd.h>
 #include <sys/stat.h>
 
 #include <QLocalSocket>
@@ -12,6 +13,7 @@
 #include <optional>
 
 #include "platform/instance_channel.h"
+#include "platform/message_filter.h"
 #include "platform/shell.h"
 #include "support/scratch_dir.h"
 #include "window_fixture.h"
@@ -277,10 +279,74 @@ TEST_F(ShellTest, VersionIsNotXpUnlessATestSaysSo) {
 
 // ---- running instances ----------------------------------------------------------------------
 
+// A window that takes `accepted` from other programs and records every message reaching its
+// WindowProc, without passing any on (a stray WM_NOTIFY would be read as a pointer).
+class SinkWindow : public CWnd {
+public:
+    explicit SinkWindow(std::initializer_list<UINT> accepted) {
+        platform::AcceptFromOtherPrograms(*this, accepted);
+    }
+    std::vector<MessageWindow::Message> received;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        received.push_back({message, wParam, lParam});
+        return 0;
+    }
+};
+
+// Sets environment variables for a test and puts them back after it.
+class Environment {
+public:
+    ~Environment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) {
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            } else {
+                ::unsetenv(it->first.c_str());
+            }
+        }
+    }
+    // nullptr unsets.
+    void Set(const std::string& name, const char* value) {
+        const char* old = std::getenv(name.c_str());
+        saved_.emplace_back(name, old == nullptr ? std::nullopt : std::optional<std::string>(old));
+        if (value == nullptr) {
+            ::unsetenv(name.c_str());
+        } else {
+            ::setenv(name.c_str(), value, 1);
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Runs corvane-post with `args`, its environment this one changed by `changes` (nullptr
+// unsets); returns its exit status. The poster connects while this process answers.
+int Post(const QStringList& args,
+         const std::vector<std::pair<const char*, const char*>>& changes = {}) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : changes) {
+        if (value == nullptr) {
+            environment.remove(name);
+        } else {
+            environment.insert(name, value);
+        }
+    }
+    QProcess poster;
+    poster.setProcessEnvironment(environment);
+    poster.start(CORVANE_POST, args);
+    const bool ended =
+        platform::testing::WaitUntil([&] { return poster.state() == QProcess::NotRunning; }, 10000);
+    return ended && poster.exitStatus() == QProcess::NormalExit ? poster.exitCode() : -1;
+}
+
 TEST_F(ShellTest, WindowIsFoundByTitleAndReceivesPostedMessages) {
     const char* title = "Wireless Configuration Utility (platform test)";
     EXPECT_EQ(FindWindowA(nullptr, title), nullptr);
     MessageWindow window;
+    platform::AcceptFromOtherPrograms(window, {1178, 1179});
     ASSERT_TRUE(window.CreatePopup(title));
     const HWND found = FindWindowA(nullptr, title);
     ASSERT_NE(found, nullptr);
@@ -290,8 +356,9 @@ TEST_F(ShellTest, WindowIsFoundByTitleAndReceivesPostedMessages) {
     ASSERT_TRUE(PostMessageA(found, 1179, 7, -3));
     EXPECT_TRUE(window.received.empty()) << "delivered by the UI loop, not the poster";
     ASSERT_TRUE(platform::testing::WaitUntil([&] { return window.received.size() == 2; }));
-    EXPECT_THAT(window.received, ElementsAre(MessageWindow::Message{1178, 0, 0},
-                                             MessageWindow::Message{1179, 7, -3}));
+    EXPECT_THAT(window.received,
+                ElementsAre(MessageWindow::Message{1178, 0, 0}, MessageWindow::Message{1179, 0, 0}))
+        << "the poster's parameters are not passed on";
 
     window.DestroyWindow();
     EXPECT_EQ(FindWindowA(nullptr, title), nullptr) << "a destroyed window is not found";
@@ -316,9 +383,47 @@ TEST_F(ShellTest, DialogOnMessageHandlersAnswerPostedMessages) {
         dialog.DestroyWindow();
         return 0;
     });
+    platform::AcceptFromOtherPrograms(dialog, {1177});
     ASSERT_TRUE(dialog.Create(kMainDialog));
     ASSERT_TRUE(PostMessageA(FindWindowA(nullptr, "Platform Test Dialog"), 1177, 0, 0));
     ASSERT_TRUE(platform::testing::WaitUntil([&] { return dialog.GetSafeHwnd() == nullptr; }));
+}
+
+// Messages of the window system from another program would reach handlers written for the
+// program's own: a pointer in lParam (WM_NOTIFY), a button's command (WM_COMMAND), a close.
+// None of them, nor any number the window does not name, gets through.
+TEST_F(ShellTest, AnotherProgramReachesOnlyTheMessagesTheWindowAccepts) {
+    const QString title = "Wireless Configuration Utility (foreign messages)";
+    SinkWindow window{1177, 1178, 1179};
+    ASSERT_TRUE(window.CreatePopup(title.toUtf8().constData()));
+    const std::vector<QStringList> refused = {
+        {"78", "0", "0xdeadbeefdead"},  // WM_NOTIFY with a wild pointer
+        {"273", "1000"},                // WM_COMMAND: a button
+        {"273", "32773"},               // WM_COMMAND: a menu command
+        {"16"},                         // WM_CLOSE
+        {"1180"},
+        {"0"},
+    };
+    for (const QStringList& message : refused) {
+        SCOPED_TRACE(message.join(' ').toStdString());
+        EXPECT_EQ(Post(QStringList{title} + message), 0) << "posted: the poster cannot tell";
+    }
+    EXPECT_EQ(Post({title, "1179", "5", "-9"}), 0);
+    ASSERT_TRUE(platform::testing::WaitUntil([&] { return !window.received.empty(); }));
+    platform::testing::ProcessEvents(50);
+    EXPECT_THAT(window.received, ElementsAre(MessageWindow::Message{1179, 0, 0}));
+    EXPECT_NE(window.GetSafeHwnd(), nullptr);
+}
+
+TEST_F(ShellTest, AWindowThatAcceptsNothingGetsNothingFromOtherPrograms) {
+    SinkWindow window{};
+    ASSERT_TRUE(window.CreatePopup("accepts nothing"));
+    ASSERT_TRUE(PostMessageA(FindWindowA(nullptr, "accepts nothing"), 1177, 0, 0));
+    ASSERT_TRUE(PostMessageA(window.GetSafeHwnd(), WM_USER, 0, 0));
+    ASSERT_TRUE(platform::testing::WaitUntil([&] { return !window.received.empty(); }));
+    platform::testing::ProcessEvents(50);
+    EXPECT_THAT(window.received, ElementsAre(MessageWindow::Message{WM_USER, 0, 0}))
+        << "its own messages still arrive";
 }
 
 TEST_F(ShellTest, SocketLivesInADirectoryOnlyThisUserCanEnter) {
@@ -331,92 +436,187 @@ TEST_F(ShellTest, SocketLivesInADirectoryOnlyThisUserCanEnter) {
     EXPECT_NE(platform::detail::SocketPathForTitle("another title"), path);
 }
 
-// Without a usable XDG_RUNTIME_DIR the sockets go under the home directory: a fixed name in
-// /tmp could be made first by another user, leaving the program without messages.
-class FallbackDirTest : public ShellTest {
-protected:
-    void SetUp() override {
-        for (const char* name : {"XDG_RUNTIME_DIR", "HOME"}) {
-            const char* value = std::getenv(name);
-            saved_.emplace_back(
-                name, value == nullptr ? std::nullopt : std::optional<std::string>(value));
-        }
-        ::unsetenv("XDG_RUNTIME_DIR");
-        ::setenv("HOME", home_.path().c_str(), 1);
-    }
-    void TearDown() override {
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                ::setenv(name, value->c_str(), 1);
-            } else {
-                ::unsetenv(name);
-            }
-        }
-        ShellTest::TearDown();
-    }
-    std::string Home() const { return home_.path().string(); }
+// Programs of one user on one display meet whatever their environment says of runtime
+// directories or HOME: the socket is under the home the password database gives.
+TEST_F(ShellTest, SocketNameDependsOnNeitherRuntimeDirectoryNorHome) {
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const std::string expected = platform::detail::SocketPathForTitle("any title");
+    EXPECT_EQ(expected.rfind(std::string(user->pw_dir) + "/.cache/corvane/wnd-", 0), 0u)
+        << expected;
 
-    ScratchDir home_;
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
-};
-
-TEST_F(FallbackDirTest, SocketsLiveInAPrivateDirectoryUnderHome) {
-    for (const char* runtime : {"unset", "", "open to others"}) {
-        SCOPED_TRACE(std::string("XDG_RUNTIME_DIR ") + runtime);
-        if (std::string(runtime) == "") {
-            ::setenv("XDG_RUNTIME_DIR", "", 1);
-        } else if (std::string(runtime) == "open to others") {
-            std::filesystem::create_directory(Home() + "/run");
-            ::chmod((Home() + "/run").c_str(), 0755);
-            ::setenv("XDG_RUNTIME_DIR", (Home() + "/run").c_str(), 1);
+    ScratchDir scratch;
+    std::filesystem::create_directory(scratch.path() / "run");
+    std::filesystem::permissions(scratch.path() / "run", std::filesystem::perms::owner_all);
+    const std::string run = (scratch.path() / "run").string();
+    const std::string home = scratch.path().string();
+    struct Case {
+        const char* name;
+        const char* runtime;
+        const char* home;
+    };
+    for (const Case& c :
+         {Case{"runtime dir unset", nullptr, nullptr}, Case{"runtime dir empty", "", nullptr},
+          Case{"private runtime dir", run.c_str(), nullptr},
+          Case{"another HOME", run.c_str(), home.c_str()}, Case{"HOME unset", nullptr, "unset"}}) {
+        SCOPED_TRACE(c.name);
+        Environment environment;
+        environment.Set("XDG_RUNTIME_DIR", c.runtime);
+        if (c.home != nullptr) {
+            environment.Set("HOME", std::string(c.home) == "unset" ? nullptr : c.home);
         }
-        const std::string path = platform::detail::SocketPathForTitle("fallback title");
-        const std::string dir = Home() + "/.cache/corvane";
-        EXPECT_EQ(path.rfind(dir + "/wnd-", 0), 0u) << path;
-        EXPECT_EQ(test::Mode(dir), 0700u);
-
-        MessageWindow window;
-        ASSERT_TRUE(window.CreatePopup("fallback title"));
-        ASSERT_TRUE(PostMessageA(FindWindowA(nullptr, "fallback title"), WM_USER + 7, 0, 0));
-        EXPECT_TRUE(platform::testing::WaitUntil([&] { return !window.received.empty(); }));
+        EXPECT_EQ(platform::detail::SocketPathForTitle("any title"), expected);
     }
 }
 
+// Two displays of the user are two sets of windows; one display has one name however its
+// variables spell it.
+struct Spelling {
+    const char* display;  // nullptr: unset
+    const char* wayland;
+};
+struct DisplayCase {
+    const char* name;
+    std::vector<Spelling> sameDisplay;
+    Spelling anotherDisplay;
+};
+void PrintTo(const DisplayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DisplayNameTest : public ShellTest, public ::testing::WithParamInterface<DisplayCase> {
+protected:
+    static std::string PathOn(const Spelling& spelling) {
+        Environment environment;
+        environment.Set("DISPLAY", spelling.display);
+        environment.Set("WAYLAND_DISPLAY", spelling.wayland);
+        return platform::detail::SocketPathForTitle("a title");
+    }
+};
+
+TEST_P(DisplayNameTest, OneDisplayOneSocket) {
+    const DisplayCase& c = GetParam();
+    const std::string first = PathOn(c.sameDisplay.front());
+    ASSERT_FALSE(first.empty());
+    for (const Spelling& spelling : c.sameDisplay) {
+        SCOPED_TRACE(std::string(spelling.display ? spelling.display : "(unset)") + " " +
+                     (spelling.wayland ? spelling.wayland : "(unset)"));
+        EXPECT_EQ(PathOn(spelling), first);
+    }
+    EXPECT_NE(PathOn(c.anotherDisplay), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, DisplayNameTest,
+    ::testing::Values(
+        DisplayCase{
+            "ScreensOfAnXDisplay",
+            {{":5", nullptr}, {":5.1", nullptr}, {"unix:5", nullptr}, {"unix:5.0", nullptr}},
+            {":6", nullptr}},
+        DisplayCase{"XDisplayOfAnotherHost",
+                    {{"elsewhere:5", nullptr}, {"elsewhere:5.0", nullptr}},
+                    {":5", nullptr}},
+        DisplayCase{"WaylandRelativeOrInFull",
+                    {{nullptr, "wayland-3"}, {nullptr, "/run/user/1000/wayland-3"}},
+                    {nullptr, "wayland-4"}},
+        DisplayCase{"XDisplayBeforeWayland",
+                    {{":5", "wayland-3"}, {":5", nullptr}, {":5", "wayland-9"}},
+                    {nullptr, "wayland-3"}},
+        DisplayCase{"NoDisplay", {{nullptr, nullptr}, {"", ""}}, {":5", nullptr}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A window and another program that differ in their runtime directory (one has none) still
+// meet; on another display they do not.
+struct PeerCase {
+    const char* name;
+    bool windowHasRuntimeDir;
+    bool posterHasRuntimeDir;
+    bool posterOnAnotherDisplay;
+    int exitCode;
+};
+void PrintTo(const PeerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PeerEnvironmentTest : public ShellTest, public ::testing::WithParamInterface<PeerCase> {};
+
+TEST_P(PeerEnvironmentTest, AnotherProgramFindsTheWindowOnItsDisplay) {
+    const PeerCase& c = GetParam();
+    ScratchDir scratch;
+    const std::string windowRun = (scratch.path() / "window-run").string();
+    const std::string posterRun = (scratch.path() / "poster-run").string();
+    for (const std::string& dir : {windowRun, posterRun}) {
+        std::filesystem::create_directory(dir);
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+    }
+    const std::string title = "Wireless Configuration Utility (peer test)";
+    SinkWindow window{1177};
+    {
+        Environment environment;
+        environment.Set("XDG_RUNTIME_DIR", c.windowHasRuntimeDir ? windowRun.c_str() : nullptr);
+        ASSERT_TRUE(window.CreatePopup(title.c_str()));
+    }
+    std::vector<std::pair<const char*, const char*>> changes = {
+        {"XDG_RUNTIME_DIR", c.posterHasRuntimeDir ? posterRun.c_str() : nullptr}};
+    if (c.posterOnAnotherDisplay) {
+        changes.emplace_back("DISPLAY", ":corvane-elsewhere");
+    }
+    EXPECT_EQ(Post({QString::fromStdString(title), "1177"}, changes), c.exitCode);
+    if (c.exitCode == 0) {
+        ASSERT_TRUE(platform::testing::WaitUntil([&] { return !window.received.empty(); }));
+        EXPECT_THAT(window.received, ElementsAre(MessageWindow::Message{1177, 0, 0}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, PeerEnvironmentTest,
+    ::testing::Values(PeerCase{"WindowWithoutPosterWith", false, true, false, 0},
+                      PeerCase{"WindowWithPosterWithout", true, false, false, 0},
+                      PeerCase{"TwoRuntimeDirs", true, true, false, 0},
+                      PeerCase{"AnotherDisplay", false, false, true, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Where the directory cannot be private there is no socket, never one others could reach.
-TEST_F(FallbackDirTest, AnUnusableHomeGivesNoSocket) {
-    const std::string cache = Home() + "/.cache";
+TEST_F(ShellTest, SocketDirectoryIsPrivateOrNone) {
+    ScratchDir scratch;
+    const std::string home = scratch.path().string();
+    const std::string cache = home + "/.cache";
+    EXPECT_EQ(platform::detail::SocketDirUnder(home + "/"), cache + "/corvane");
+    EXPECT_EQ(test::Mode(cache), 0700u);
+    EXPECT_EQ(test::Mode(cache + "/corvane"), 0700u);
+
     struct Case {
         const char* name;
+        std::string home;
         std::function<void()> prepare;
     };
     const Case cases[] = {
-        {"HOME unset", [] { ::unsetenv("HOME"); }},
-        {"HOME relative", [] { ::setenv("HOME", "home", 1); }},
-        {"HOME missing", [&] { ::setenv("HOME", (Home() + "/gone").c_str(), 1); }},
-        {".cache writable by others",
+        {"home empty", "", [] {}},
+        {"home relative", "home", [] {}},
+        {"home missing", home + "/gone", [] {}},
+        {".cache writable by others", home,
          [&] {
              std::filesystem::create_directory(cache);
              ::chmod(cache.c_str(), 0777);
          }},
-        {"corvane open to others",
+        {"corvane open to others", home,
          [&] {
              std::filesystem::create_directories(cache + "/corvane");
              ::chmod((cache + "/corvane").c_str(), 0755);
          }},
-        {"corvane a link to a private directory",
+        {"corvane a link to a private directory", home,
          [&] {
              std::filesystem::create_directories(cache);
-             std::filesystem::create_directory(Home() + "/elsewhere");
-             ::chmod((Home() + "/elsewhere").c_str(), 0700);
-             std::filesystem::create_directory_symlink(Home() + "/elsewhere", cache + "/corvane");
+             std::filesystem::create_directory(home + "/elsewhere");
+             ::chmod((home + "/elsewhere").c_str(), 0700);
+             std::filesystem::create_directory_symlink(home + "/elsewhere", cache + "/corvane");
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(cache);
-        ::setenv("HOME", Home().c_str(), 1);
         c.prepare();
-        EXPECT_EQ(platform::detail::SocketPathForTitle("no home"), "");
+        EXPECT_EQ(platform::detail::SocketDirUnder(c.home), "");
     }
 }
 
@@ -432,6 +632,8 @@ TEST_F(ShellTest, StaleSocketOfACrashedProgramIsReplaced) {
 
 TEST_F(ShellTest, SecondWindowWithATakenTitleDoesNotStealIt) {
     MessageWindow first, second;
+    platform::AcceptFromOtherPrograms(first, {WM_USER + 1});
+    platform::AcceptFromOtherPrograms(second, {WM_USER + 1});
     ASSERT_TRUE(first.CreatePopup("taken"));
     ASSERT_TRUE(second.CreatePopup("taken"));
     ASSERT_TRUE(PostMessageA(FindWindowA(nullptr, "taken"), WM_USER + 1, 0, 0));
@@ -439,43 +641,57 @@ TEST_F(ShellTest, SecondWindowWithATakenTitleDoesNotStealIt) {
     EXPECT_TRUE(second.received.empty());
 }
 
-TEST_F(ShellTest, MalformedLinesAreIgnored) {
-    MessageWindow window;
+// Lines as any program may write them to the socket: only a well-formed line of an accepted
+// message counts, and a line too long for a message is not read on as further lines.
+struct LinesCase {
+    const char* name;
+    std::string bytes;
+};
+void PrintTo(const LinesCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChannelLinesTest : public ShellTest, public ::testing::WithParamInterface<LinesCase> {};
+
+TEST_P(ChannelLinesTest, OnlyAnAcceptedWellFormedLineArrives) {
+    SinkWindow window{1177, 1179};
     ASSERT_TRUE(window.CreatePopup("strict"));
     const std::string path = platform::detail::SocketPathForTitle("strict");
-    // Two bad lines, then a good one.
     QLocalSocket socket;
     socket.connectToServer(QString::fromStdString(path));
     ASSERT_TRUE(socket.waitForConnected(1000));
-    socket.write("1177\nhello world now\n1400 1 2\n");
+    socket.write(GetParam().bytes.data(), qint64(GetParam().bytes.size()));
     socket.waitForBytesWritten(1000);
     socket.disconnectFromServer();
+    // Then a good line on a connection of its own, its parameters not passed on.
+    ASSERT_TRUE(PostMessageA(FindWindowA(nullptr, "strict"), 1179, 5, -9));
     ASSERT_TRUE(platform::testing::WaitUntil([&] { return !window.received.empty(); }));
     platform::testing::ProcessEvents(50);
-    EXPECT_THAT(window.received, ElementsAre(MessageWindow::Message{1400, 1, 2}));
+    EXPECT_THAT(window.received, ElementsAre(MessageWindow::Message{1179, 0, 0}));
+    EXPECT_NE(window.GetSafeHwnd(), nullptr);
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ChannelLinesTest,
+    ::testing::Values(
+        LinesCase{"MessageOnly", "1177\n"}, LinesCase{"Words", "hello world now\n"},
+        LinesCase{"FourNumbers", "1177 0 0 0\n"}, LinesCase{"NotDecimal", "0x4a1 0 0\n"},
+        LinesCase{"OutOfRange", "99999999999999999999 0 0\n"},
+        LinesCase{"BinaryBytes", std::string("\0\xff\x80 1177\x01 0\n", 12)},
+        LinesCase{"OverlongWithAMessageAtItsEnd", std::string(70, ' ') + "1177 0 0\n"},
+        LinesCase{"OverlongWithoutAnEnd", std::string(100000, '7')},
+        LinesCase{"NotAcceptedThenOverlong", "78 0 0\n" + std::string(200, '1') + "\n1177 0 0\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ShellTest, PosterProgramEndsAWindowOfAnotherProcess) {
-    MessageWindow window;
+    SinkWindow window{1177};
     ASSERT_TRUE(window.CreatePopup("Wireless Configuration Utility (poster test)"));
-    QProcess poster;
-    poster.start(CORVANE_POST, {"Wireless Configuration Utility (poster test)", "1177"});
-    // The poster connects while this process answers its socket.
-    ASSERT_TRUE(platform::testing::WaitUntil([&] { return poster.state() == QProcess::NotRunning; },
-                                             10000));
-    EXPECT_EQ(poster.exitCode(), 0);
+    EXPECT_EQ(Post({"Wireless Configuration Utility (poster test)", "1177"}), 0);
     ASSERT_TRUE(platform::testing::WaitUntil([&] { return !window.received.empty(); }));
     EXPECT_THAT(window.received, ElementsAre(MessageWindow::Message{1177, 0, 0}));
 
-    QProcess missing;
-    missing.start(CORVANE_POST, {"no such window", "1177"});
-    ASSERT_TRUE(missing.waitForFinished(10000));
-    EXPECT_EQ(missing.exitCode(), 1);
-
-    QProcess usage;
-    usage.start(CORVANE_POST, {"title only"});
-    ASSERT_TRUE(usage.waitForFinished(10000));
-    EXPECT_EQ(usage.exitCode(), 2);
+    EXPECT_EQ(Post({"no such window", "1177"}), 1);
+    EXPECT_EQ(Post({"title only"}), 2);
 }
 
 }  // namespace
