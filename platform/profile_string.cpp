@@ -11,8 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -214,9 +216,13 @@ struct Identity {
 // at every call, as version control tools do with their indexes.
 constexpr long kRacyNs = 2'000'000'000;
 
-bool ChangedRecently(const timespec& modified) {
+timespec Now() {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+bool ChangedRecently(const timespec& modified, const timespec& now = Now()) {
     long long age =
         (now.tv_sec - modified.tv_sec) * 1'000'000'000ll + now.tv_nsec - modified.tv_nsec;
     return age < kRacyNs;
@@ -224,6 +230,10 @@ bool ChangedRecently(const timespec& modified) {
 
 struct CacheEntry {
     Identity identity;
+    // Read when its file was no longer recent: a later change in place shows in the time.
+    // A copy read earlier may miss a change made in the same tick after the reading, so
+    // it is read again, even once the file looks old, until a reading is trusted.
+    bool trusted = false;
     std::shared_ptr<const ParsedFile> file;
 };
 
@@ -254,7 +264,7 @@ Loaded Load(const std::string& path) {
     {
         std::lock_guard lock(g_cacheMutex);
         auto it = g_cache.find(path);
-        if (it != g_cache.end() && it->second.identity == Identity(st) &&
+        if (it != g_cache.end() && it->second.trusted && it->second.identity == Identity(st) &&
             !ChangedRecently(st.st_mtim))
             return {State::kFile, it->second.file, mode_t(st.st_mode & 07777)};
     }
@@ -264,6 +274,7 @@ Loaded Load(const std::string& path) {
         return {errno == ENOENT ? State::kMissing : State::kRefused, nullptr, 0};
     std::string content;
     bool ok = ::fstat(fd, &st) == 0 && IsUsable(st);
+    const bool trusted = ok && !ChangedRecently(st.st_mtim);  // before the first byte is read
     if (ok)
         content.reserve(size_t(st.st_size));
     char chunk[16384];
@@ -282,9 +293,105 @@ Loaded Load(const std::string& path) {
 
     auto file = std::make_shared<const ParsedFile>(std::move(content));
     std::lock_guard lock(g_cacheMutex);
-    g_cache[path] = {Identity(st), file};
+    g_cache[path] = {Identity(st), trusted, file};
     return {State::kFile, file, mode_t(st.st_mode & 07777)};
 }
+
+// ---- the file a write replaces, and its lock -----------------------------------------------
+
+// A link to a file (dotfiles kept elsewhere) stays a link: writes replace its target. A
+// link to nothing, or one that cannot be followed, is left to the rules for the name itself.
+std::string WriteTarget(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    std::unique_ptr<char, decltype(&std::free)> target(::realpath(path.c_str(), nullptr),
+                                                       &std::free);
+    return target ? std::string(target.get()) : path;
+}
+
+// Writers of a file take turns on "<file>.lock" beside it: the file itself is replaced at
+// every write, so a lock on it would be on a file the next writer never opens. The lock
+// file is never removed, since a writer may be waiting on it; the lock ends with its
+// holder's process, killed or not.
+constexpr std::string_view kLockSuffix = ".lock";
+
+using LockKey = std::pair<dev_t, ino_t>;
+
+struct HeldLock {
+    int fd;
+    int depth;
+};
+
+// The locks this thread holds. flock belongs to an open file, so the holder opening the
+// lock file again for a write inside its hold would wait for itself.
+thread_local std::map<LockKey, HeldLock> t_heldLocks;
+
+// Takes the lock of `target` (already resolved) or a turn of it this thread holds. Returns
+// 0 or an errno value.
+int AcquireLock(const std::string& target, LockKey& key) {
+    const std::string name = target + std::string(kLockSuffix);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        // A link planted under the lock's name is not followed.
+        int fd = ::open(name.c_str(),
+                        O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return errno;
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            return ENOLCK;
+        }
+        key = {opened.st_dev, opened.st_ino};
+        if (auto held = t_heldLocks.find(key); held != t_heldLocks.end()) {
+            ++held->second.depth;
+            ::close(fd);
+            return 0;
+        }
+        int locked;
+        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (locked != 0) {
+            const int error = errno;
+            ::close(fd);
+            return error;
+        }
+        // A lock file removed or replaced while we waited no longer serialises anyone.
+        struct stat named {};
+        if (::lstat(name.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino) {
+            t_heldLocks[key] = {fd, 1};
+            return 0;
+        }
+        ::close(fd);
+    }
+    return ENOLCK;
+}
+
+void ReleaseLock(const LockKey& key) {
+    auto held = t_heldLocks.find(key);
+    if (held == t_heldLocks.end() || --held->second.depth > 0)
+        return;
+    ::close(held->second.fd);
+    t_heldLocks.erase(held);
+}
+
+class TargetLock {
+public:
+    explicit TargetLock(const std::string& target) { error_ = AcquireLock(target, key_); }
+    ~TargetLock() {
+        if (error_ == 0)
+            ReleaseLock(key_);
+    }
+    TargetLock(const TargetLock&) = delete;
+    TargetLock& operator=(const TargetLock&) = delete;
+
+    int error() const { return error_; }
+
+private:
+    LockKey key_{};
+    int error_ = 0;
+};
 
 // ---- replacing a file --------------------------------------------------------------------
 
@@ -452,7 +559,13 @@ bool WritePrivateProfileEntries(std::span<const ProfileEntry> writes, const char
         errno = EINVAL;
         return false;
     }
-    const std::string file = NativePath(path);
+    if (!std::all_of(writes.begin(), writes.end(), IsWritable)) {
+        errno = EINVAL;
+        return false;
+    }
+    const std::string file = WriteTarget(NativePath(path));
+    // Read, changed and replaced in one turn: a writer in between would be undone.
+    const TargetLock lock(file);
     Loaded now = Load(file);
     if (now.state == State::kRefused) {
         errno = EACCES;
@@ -463,7 +576,11 @@ bool WritePrivateProfileEntries(std::span<const ProfileEntry> writes, const char
     if (!after)
         return false;
     if (now.state == State::kFile && *after == before)
-        return true;  // nothing changes: no need to touch the file
+        return true;  // nothing changes: no need to touch the file, locked or not
+    if (lock.error() != 0) {
+        errno = lock.error();
+        return false;
+    }
     // An existing file keeps its mode; a new one holds secrets: its owner's only.
     int error =
         PlaceFile(file, *after, now.state == State::kFile ? now.mode : 0600, Placement::kReplace);
@@ -501,8 +618,24 @@ FileCondition ProfileFileCondition(const char* path) {
     return FileCondition::kRefused;
 }
 
+ProfileWriteLock::ProfileWriteLock(const char* path) {
+    if (path == nullptr || *path == '\0') {
+        error_ = EINVAL;
+        return;
+    }
+    LockKey key{};
+    error_ = AcquireLock(WriteTarget(NativePath(path)), key);
+    device_ = uint64_t(key.first);
+    inode_ = uint64_t(key.second);
+}
+
+ProfileWriteLock::~ProfileWriteLock() {
+    if (error_ == 0)
+        ReleaseLock({dev_t(device_), ino_t(inode_)});
+}
+
 int RemoveStaleTemporaryFiles(const char* path) {
-    const std::string file = NativePath(path);
+    const std::string file = WriteTarget(NativePath(path));
     const size_t slash = file.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : file.substr(0, slash + 1);
     const std::string prefix =

@@ -28,7 +28,14 @@
 //   - The new content is written beside the file under a name that cannot be guessed and
 //     renamed into place, so an interrupted write leaves the old or the new file whole. An
 //     existing file keeps its permissions; a new one is readable by its owner only.
-//   - A write that changes nothing leaves the file untouched.
+//   - Writers take turns, across processes: each write reads, changes and replaces the file
+//     while it holds the file's lock, so no write undoes another. The lock is a flock on
+//     "<file>.lock" beside the file (created readable by its owner only, never removed, not
+//     followed when it is a link); a killed holder's lock ends with it. ProfileWriteLock
+//     holds it over a caller's own read-change-write. Reads take no lock, nor does
+//     CreatePrivateProfile, which only ever makes a file that is not there.
+//   - A write that changes nothing leaves the file untouched, and succeeds even where the
+//     lock cannot be made (a directory that takes no files).
 //   - Refused (FALSE, file untouched): a name or value holding a line break; an empty or
 //     null section or key name; a null value (deleting is not supported); a section name
 //     with ']' or a key name with '=' or starting with ';' or '[', which would read back
@@ -38,11 +45,17 @@
 //   - Only regular files of at most kMaxProfileFileSize bytes are read. Anything else (a
 //     FIFO, a device, a directory, a larger file) reads as missing and refuses writes,
 //     without blocking.
+//   - A symbolic link to a file stays a link: writes replace the file it leads to (its
+//     temporary files and its lock beside that file). A link to anything else is refused
+//     like its target; a link to nothing is replaced by the new file.
 //   - A file is read once and kept parsed while it stays unchanged (device, inode, size and
-//     modification time), so lookups cost no file reading.
+//     modification time), so lookups cost no file reading. A copy read while its file was
+//     changed less than two seconds before is not trusted that way: coarse file times may
+//     hide a change made in the same tick, so it is read again until a reading comes later.
 //
 // Paths may use backslashes (".\OEM.tmp" opens "./OEM.tmp").
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,6 +88,27 @@ bool WritePrivateProfileEntries(std::span<const ProfileEntry> writes, const char
 enum class CreateResult { kCreated, kExisted, kFailed };
 CreateResult CreatePrivateProfile(const char* path, std::string_view firstLine,
                                   std::span<const ProfileEntry> writes);
+
+// Holds the write lock of the file at `path` while it lives, so that a caller's reads and
+// the writes that depend on them (a count read, then the next number written) are one turn:
+// the writes inside it, by this thread, take the lock again without waiting for
+// themselves; other threads and processes wait. Release it on the thread that took it.
+class ProfileWriteLock {
+public:
+    explicit ProfileWriteLock(const char* path);
+    ~ProfileWriteLock();
+    ProfileWriteLock(const ProfileWriteLock&) = delete;
+    ProfileWriteLock& operator=(const ProfileWriteLock&) = delete;
+
+    // False when the lock file could not be made or locked (error() tells why); the writes
+    // inside then try the lock again and fail as they would alone.
+    bool held() const { return error_ == 0; }
+    int error() const { return error_; }
+
+private:
+    int error_ = 0;
+    uint64_t device_ = 0, inode_ = 0;
+};
 
 enum class FileCondition { kMissing, kUsable, kRefused };
 FileCondition ProfileFileCondition(const char* path);

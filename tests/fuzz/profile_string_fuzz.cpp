@@ -6,9 +6,10 @@
 // With fewer than three NULs there is no file, and missing fields are empty. Each input
 // puts the file in a private directory, checks that every lookup reads what the rules say,
 // makes the one write and checks that it was refused exactly when the rules refuse it (the
-// file then unchanged), or that it changed its entry and no other, touched no line end of
-// the file and left no other file behind; a batch of two writes must leave the bytes of the
-// same single writes. A broken rule aborts, so libFuzzer keeps the input.
+// file then unchanged, and no lock made), or that it changed its entry and no other,
+// touched no line end of the file and left no other file behind than its lock, an empty
+// file of its owner's only; a batch of two writes must leave the bytes of the same single
+// writes. A broken rule aborts, so libFuzzer keeps the input.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -202,14 +203,22 @@ std::optional<std::string> Slurp(const std::string& path) {
     return content;
 }
 
+// The lock file writers of `file` share.
+std::string LockOf(const std::string& file) {
+    return file + ".lock";
+}
+
 // The file under test, alone in a private directory. One path serves every input, as in
 // the program: a reader that keeps files parsed then keeps one, not one per input. libFuzzer
-// ends without running exit handlers, so each input removes its file and the empty
-// directory stays behind (run.sh and the test put it in the build tree).
+// ends without running exit handlers, so each input removes its file and its lock, and the
+// empty directory stays behind (run.sh and the test put it in the build tree).
 class Scratch {
 public:
     Scratch() : dir_(Directory()), file_(dir_ + "/test.ini") {}
-    ~Scratch() { ::unlink(file_.c_str()); }
+    ~Scratch() {
+        ::unlink(file_.c_str());
+        ::unlink(LockOf(file_).c_str());
+    }
     Scratch(const Scratch&) = delete;
     Scratch& operator=(const Scratch&) = delete;
 
@@ -230,14 +239,25 @@ public:
         Require(::futimens(fd, times) == 0 && ::close(fd) == 0, "the fuzzer can date its file");
     }
 
+    // The files in the directory other than the lock of the file under test.
     int Files() const {
         DIR* dir = ::opendir(dir_.c_str());
         Require(dir != nullptr, "the fuzzer can list its directory");
         int count = 0;
         while (const dirent* e = ::readdir(dir))
-            count += std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0;
+            count += std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 &&
+                     std::strcmp(e->d_name, "test.ini.lock") != 0;
         ::closedir(dir);
         return count;
+    }
+
+    bool Locked() const {
+        struct stat st {};
+        if (::lstat(LockOf(file_).c_str(), &st) != 0)
+            return false;
+        Require(S_ISREG(st.st_mode) && st.st_size == 0 && (st.st_mode & 07777) == 0600,
+                "a lock file is an empty regular file, its owner's only");
+        return true;
     }
 
 private:
@@ -300,8 +320,10 @@ void CheckBatch(const Scratch& scratch, const Input& in, mode_t mode) {
         Require(
             ::stat(batch.c_str(), &st) == 0 && (st.st_mode & 07777) == (in.content ? mode : 0600),
             "a batch keeps the file's mode, and a new file is its owner's only");
-    ::unlink(singles.c_str());
-    ::unlink(batch.c_str());
+    for (const std::string& file : {singles, batch}) {
+        ::unlink(file.c_str());
+        ::unlink(LockOf(file).c_str());
+    }
 }
 
 Input Split(const uint8_t* data, size_t size) {
@@ -345,11 +367,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool written = WritePrivateProfileStringA(section, key, value, path.c_str());
     const std::optional<std::string> after = Slurp(scratch.file());
     Require(scratch.Files() == (after ? 1 : 0), "a write leaves no other file behind");
+    const bool locked = scratch.Locked();
     if (MustRefuse(in.section, in.key, in.value)) {
         Require(!written, "a write the rules refuse is refused");
         Require(after == in.content, "a refused write leaves the file as it was");
+        Require(!locked, "a refused write makes no lock");
         return 0;
     }
+    Require(locked, "a write takes the file's lock");
     Require(written, "a write the rules allow succeeds");
     Require(after.has_value(), "a write leaves a file");
     if (!in.content) {

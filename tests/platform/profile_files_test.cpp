@@ -7,8 +7,10 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/profile_string.h"
@@ -163,6 +165,114 @@ TEST_F(ProfileFiles, ChangesMadeByOthersAreSeenAtOnce) {
     EXPECT_EQ(Get("S", "k"), "ccc");
     fs::remove(kFile);
     EXPECT_EQ(Get("S", "k"), "(default)");
+}
+
+// What a file system with whole-second time stamps does: a change in place within one tick
+// leaves size and modification time as they were.
+void RewriteInTheSameTick(const char* path, const std::string& content, time_t tick) {
+    test::WriteFile(path, content);
+    const timespec times[2] = {{tick, 0}, {tick, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path, times, 0), 0);
+}
+
+TEST_F(ProfileFiles, ACopyReadWhileItsFileWasRecentIsReadAgainOnceTheFileLooksOld) {
+    // A second ago: read inside the two racy seconds, looked at again after them.
+    const time_t tick = ::time(nullptr) - 1;
+    for (const char* file : {"looked-up.ini", "written.ini"}) {
+        RewriteInTheSameTick(file, "[S]\r\nk=old\r\n", tick);
+        ASSERT_EQ(Get("S", "k", file), "old");
+        const ino_t inode = Inode(file);
+        // Another program's edit, in the same tick.
+        RewriteInTheSameTick(file, "[S]\r\nk=new\r\n", tick);
+        ASSERT_EQ(Inode(file), inode) << "changed in place";
+    }
+    std::this_thread::sleep_until(std::chrono::system_clock::from_time_t(tick + 2) +
+                                  std::chrono::milliseconds(20));
+
+    EXPECT_EQ(Get("S", "k", "looked-up.ini"), "new");
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "other", "1", "written.ini"));
+    EXPECT_EQ(test::ReadFile("written.ini"), "[S]\r\nk=new\r\nother=1\r\n")
+        << "a write of another key keeps the other program's edit";
+}
+
+TEST_F(ProfileFiles, AWriteThroughALinkReplacesItsTargetAndKeepsTheLink) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;  // name, what it points to
+    };
+    const fs::path target = fs::path("dotfiles") / "settings.ini";
+    const Case cases[] = {
+        {"a relative link", {{kFile, target.string()}}},
+        {"an absolute link", {{kFile, (dir.path() / target).string()}}},
+        {"a link to a link", {{kFile, "middle.ini"}, {"middle.ini", target.string()}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("dotfiles");
+        for (const auto& link : c.links)
+            fs::remove(link.first);
+        fs::create_directory("dotfiles");
+        test::WriteFile(target, "[S]\r\nk=0\r\n");
+        fs::permissions(target, fs::perms(0640));
+        for (const auto& link : c.links)
+            fs::create_symlink(link.second, link.first);
+
+        ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "1", kFile));
+        const std::vector<ProfileEntry> batch = {{"S", "j", "2"}, {"T", "k", "3"}};
+        ASSERT_TRUE(platform::WritePrivateProfileEntries(batch, kFile));
+
+        for (const auto& link : c.links) {
+            ASSERT_TRUE(fs::is_symlink(link.first)) << link.first;
+            EXPECT_EQ(fs::read_symlink(link.first), link.second);
+        }
+        EXPECT_EQ(test::ReadFile(target), "[S]\r\nk=1\r\nj=2\r\n[T]\r\nk=3\r\n");
+        EXPECT_EQ(test::Mode(target), 0640u) << "the target keeps its mode";
+        EXPECT_EQ(Get("S", "j"), "2");
+        // The temporary file and the lock sit beside the target, which they are for.
+        EXPECT_EQ(FilesIn("dotfiles"),
+                  (std::vector<std::string>{"settings.ini", "settings.ini.lock"}));
+        EXPECT_FALSE(test::Exists(std::string(kFile) + ".lock"));
+        test::WriteFile(target.string() + ".~dead", "");
+        EXPECT_EQ(platform::RemoveStaleTemporaryFiles(kFile), 1);
+    }
+}
+
+// Whether another open of the lock file, as another process would make, gets the lock.
+bool LockIsFree(const std::string& lockFile) {
+    int fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+TEST_F(ProfileFiles, TheWriteLockIsHeldOverAWholeTurnAndOnlyThen) {
+    const std::string lockFile = std::string(kFile) + ".lock";
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "0", kFile));
+    EXPECT_EQ(test::Mode(lockFile), 0600u);
+    EXPECT_TRUE(LockIsFree(lockFile)) << "after a write";
+    {
+        const platform::ProfileWriteLock outer(kFile);
+        ASSERT_TRUE(outer.held());
+        EXPECT_FALSE(LockIsFree(lockFile)) << "while a turn is held";
+        // The holder's own writes, by any name of the file, go on inside its turn.
+        const platform::ProfileWriteLock inner(("./" + std::string(kFile)).c_str());
+        EXPECT_TRUE(inner.held());
+        EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "1", kFile));
+        const std::vector<ProfileEntry> batch = {{"S", "j", "2"}};
+        EXPECT_TRUE(platform::WritePrivateProfileEntries(batch, ".\\test.ini"));
+        EXPECT_FALSE(LockIsFree(lockFile)) << "after writes inside the turn";
+    }
+    EXPECT_TRUE(LockIsFree(lockFile)) << "after the turn";
+    EXPECT_EQ(test::ReadFile(kFile), "[S]\r\nk=1\r\nj=2\r\n");
+
+    // A link planted under the lock's name is not followed, and nothing is written unlocked.
+    fs::remove(lockFile);
+    fs::create_symlink("elsewhere", lockFile);
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "3", kFile));
+    EXPECT_FALSE(test::Exists("elsewhere"));
+    EXPECT_EQ(Get("S", "k"), "1");
 }
 
 TEST_F(ProfileFiles, AWriteThatChangesNothingLeavesTheFileAlone) {

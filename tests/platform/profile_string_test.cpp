@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
 
 #include "support/scratch_dir.h"
 
@@ -234,7 +235,11 @@ TEST_F(ProfileStrings, KeepsPermissionsAndLeavesNoTemporaryFile) {
         kFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     ASSERT_TRUE(WritePrivateProfileStringA("S", "k", "v", kFile));
     EXPECT_EQ(test::Mode(kFile), 0600u);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+    // Beside it only its lock, which stays for the writers to come.
+    std::set<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        files.insert(e.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{kFile, std::string(kFile) + ".lock"}));
 }
 
 TEST_F(ProfileStrings, AWriteThatCannotHappenChangesNothing) {
