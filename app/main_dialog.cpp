@@ -74,11 +74,6 @@ void Warn(CWnd& owner, const char* key, const std::string& detail) {
                      MB_ICONEXCLAMATION);
 }
 
-// Texts of refusals the settings file makes; the language file may translate them.
-constexpr const char* kMsgSecretNotStorable =
-    "Keys and passphrases can only hold English letters, digits, blanks and punctuation.";
-constexpr const char* kMsgSsidNotStorable = "The SSID must not contain a line break.";
-
 }  // namespace
 
 CMainDlg::CMainDlg(CWnd* parent) : CDialog(res::IDD_MAIN, parent) {
@@ -394,14 +389,11 @@ bool CMainDlg::ValidateWorkingSettings() {
 }
 
 bool CMainDlg::WorkingSettingsStorable() {
-    if (CProfileStore::CanStore(g_workingSettings))
+    const char* refusal = CProfileStore::StoreRefusal(g_workingSettings);
+    if (refusal == nullptr)
         return true;
-    ProfileRecord withoutSsid = g_workingSettings;
-    withoutSsid.ssid.clear();
-    const bool ssidAtFault = CProfileStore::CanStore(withoutSsid);
     MessageBeep(0);
-    MessageBox(Warning(ssidAtFault ? kMsgSsidNotStorable : kMsgSecretNotStorable).c_str(),
-               g_warningTitle.c_str(), MB_ICONINFORMATION);
+    MessageBox(Warning(refusal).c_str(), g_warningTitle.c_str(), MB_ICONINFORMATION);
     return false;
 }
 

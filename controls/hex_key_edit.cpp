@@ -5,6 +5,7 @@
 namespace {
 
 constexpr UINT kBackspace = 8;
+constexpr UINT kFirstNonAscii = 0x7F;
 
 }  // namespace
 
@@ -23,6 +24,10 @@ void CHexKeyEdit::OnChar(UINT ch, UINT repeatCount, UINT flags) {
         }
     } else if (ch == kBackspace) {
         m_bLastWasBackspace = TRUE;
+    } else if (ch >= kFirstNonAscii) {
+        // Keys and passphrases are stored scrambled, which only printable ASCII survives.
+        MessageBeep(0);
+        return;
     }
     CEdit::OnChar(ch, repeatCount, flags);
 }

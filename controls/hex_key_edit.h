@@ -1,13 +1,14 @@
 #pragma once
 
-// An edit that can keep typing to hexadecimal digits, and that remembers whether the last
+// An edit for keys and passphrases that can keep typing to hexadecimal digits, and that remembers whether the last
 // character typed was Backspace (its owner erases a masked secret as a whole on Backspace).
 // Text set by the program or pasted does not pass the filter and leaves the flag alone.
 #include "platform/controls.h"
 
 class CHexKeyEdit : public CEdit {
 public:
-    // 1: only hexadecimal digits and Backspace may be typed; any other value: anything.
+    // 1: only hexadecimal digits and Backspace may be typed; any other value: anything but
+    // characters outside ASCII, which the settings file cannot keep in a secret.
     void SetHexOnly(int mode) { m_nHexOnly = mode; }
     BOOL LastCharWasBackspace() const { return m_bLastWasBackspace; }
 

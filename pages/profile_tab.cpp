@@ -192,6 +192,12 @@ void CProfileTab::OnCloseUpProfileName() {
 
 void CProfileTab::OnSave() {
     UpdateData(TRUE);
+    ProfileRecord named = g_workingSettings;
+    named.name = m_strProfileName;
+    if (const char* refusal = StoreRefusal(named)) {
+        Tell(refusal);
+        return;
+    }
     // The store names the working settings only once they are stored: a refused save
     // leaves them and the page as they were.
     const int n = SaveProfile(m_strProfileName, g_workingSettings);
@@ -218,6 +224,11 @@ void CProfileTab::OnDelete() {
 }
 
 void CProfileTab::OnActivate() {
+    // Nothing is made current that cannot be applied: it would be applied at the next start.
+    if (const char* refusal = StoreRefusal(g_workingSettings)) {
+        Tell(refusal);
+        return;
+    }
     g_profileStatus = 0;
     WriteCurrentProfile(g_currentProfile);
     // Shows the Status page: this window is gone once it returns.

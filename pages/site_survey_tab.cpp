@@ -26,7 +26,7 @@ constexpr int kProgressFull = 100;
 constexpr int kSurveyDone = 99;  // the worker's jump: the bar ends one step later
 constexpr size_t kSsidBytes = 32;
 
-constexpr const char* kMsgSsidNotStorable =
+constexpr const char* kMsgNetworkNameNotStorable =
     "The name of this network contains a line break, which the settings cannot hold. It "
     "cannot be chosen.";
 
@@ -189,10 +189,12 @@ void CSiteSurveyTab::SelectNetwork(int index) {
     }
     const SurveyEntry network = networks[size_t(index)];
     const ProfileRecord joined = survey::Joined(g_workingSettings, network);
-    // A name the settings cannot hold is refused before anything changes.
-    if (!CProfileStore::CanStore(joined)) {
+    // Settings the file cannot hold are refused before anything changes.
+    if (const char* refusal = CProfileStore::StoreRefusal(joined)) {
+        if (refusal == CProfileStore::kMsgSsidNotStorable)
+            refusal = kMsgNetworkNameNotStorable;
         MessageBeep(0);
-        MessageBox(g_languageTable.Lookup("Warning Dialog", kMsgSsidNotStorable).c_str(),
+        MessageBox(g_languageTable.Lookup("Warning Dialog", refusal).c_str(),
                    g_warningTitle.c_str(), MB_ICONINFORMATION);
         return;
     }

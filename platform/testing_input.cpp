@@ -107,7 +107,16 @@ void TypeText(CWnd& dialog, int controlId, const std::string& text) {
         return;
     }
     FocusControl(dialog, controlId);
-    QTest::keyClicks(KeyTarget(widget), QString::fromLocal8Bit(text.c_str()));
+    for (const QChar ch : QString::fromLocal8Bit(text.c_str())) {
+        // The test library knows keys for ASCII only; other characters come as text alone,
+        // as from a keyboard layout or an input method.
+        if (ch.unicode() < 0x80) {
+            QTest::keyClick(KeyTarget(widget), ch.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Click, KeyTarget(widget), Qt::Key_unknown, QString(ch),
+                                Qt::NoModifier);
+        }
+    }
 }
 
 void PressKey(CWnd& dialog, int controlId, int virtualKey) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "adapter/value_scrambler.h"
 #include "settings/settings_file.h"
@@ -101,6 +103,14 @@ std::string Formatted(const char* format, int value) {
     return text;
 }
 
+// A profile's entries as this program writes them, in the order they are written.
+std::vector<std::pair<const char*, std::string>> Encoded(const ProfileRecord& r);
+
+// No stored value can hold a line break, so this default tells a missing entry apart.
+constexpr const char* kMissing = "\n";
+// Moving an entry keeps far more than any field holds.
+constexpr DWORD kStoredValueBufferSize = 4096;
+
 bool IsPlainText(const std::string& text) {
     return text.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
 }
@@ -175,10 +185,20 @@ void CProfileStore::ReadProfile(int n, ProfileRecord& r) {
 }
 
 bool CProfileStore::CanStore(const ProfileRecord& r) {
+    return StoreRefusal(r) == nullptr;
+}
+
+const char* CProfileStore::StoreRefusal(const ProfileRecord& r) {
     auto secret = [](const std::string& s) { return CValueScrambler::CanStore(s); };
-    return IsPlainText(r.name) && IsPlainText(r.ssid) && secret(r.wepPassphrase) &&
-           secret(r.wpaPassphrase) && std::all_of(r.wepKeys64.begin(), r.wepKeys64.end(), secret) &&
-           std::all_of(r.wepKeys128.begin(), r.wepKeys128.end(), secret);
+    if (!IsPlainText(r.name))
+        return kMsgNameNotStorable;
+    if (!IsPlainText(r.ssid))
+        return kMsgSsidNotStorable;
+    if (!secret(r.wepPassphrase) || !secret(r.wpaPassphrase) ||
+        !std::all_of(r.wepKeys64.begin(), r.wepKeys64.end(), secret) ||
+        !std::all_of(r.wepKeys128.begin(), r.wepKeys128.end(), secret))
+        return kMsgSecretNotStorable;
+    return nullptr;
 }
 
 bool CProfileStore::WriteProfile(int n, const ProfileRecord& r) {
@@ -189,9 +209,30 @@ bool CProfileStore::WriteProfile(int n, const ProfileRecord& r) {
 bool CProfileStore::PutProfile(settings::WriteBatch& batch, int n, const ProfileRecord& r) {
     if (!CanStore(r))
         return false;
-
     const std::string section = SectionName(n);
-    auto put = [&](const char* key, const std::string& value) { batch.Put(section, key, value); };
+    for (const auto& [key, value] : Encoded(r))
+        batch.Put(section, key, value);
+    return true;
+}
+
+void CProfileStore::PutStoredProfile(settings::WriteBatch& batch, int to, int from) {
+    // A missing entry reads as its default, which the decoded record holds.
+    ProfileRecord decoded;
+    ReadProfile(from, decoded);
+    const std::string source = SectionName(from);
+    const std::string target = SectionName(to);
+    for (const auto& [key, encoded] : Encoded(decoded)) {
+        const std::string stored =
+            settings::Read(source.c_str(), key, kMissing, kStoredValueBufferSize);
+        batch.Put(target, key, stored == kMissing ? encoded : Protected(stored));
+    }
+}
+
+namespace {
+
+std::vector<std::pair<const char*, std::string>> Encoded(const ProfileRecord& r) {
+    std::vector<std::pair<const char*, std::string>> entries;
+    auto put = [&](const char* key, const std::string& value) { entries.emplace_back(key, value); };
     auto putSecret = [&](const char* key, const std::string& plain) {
         put(key, g_scrambler.Scramble(plain));
     };
@@ -217,8 +258,10 @@ bool CProfileStore::PutProfile(settings::WriteBatch& batch, int n, const Profile
     put("RTS Threshold", Formatted("%4d", r.rtsThreshold));
     put("Transmit Power", ToWord(r.transmitPower, kTransmitPowers, "100%"));
     put("PowerSave Mode", ToWord(r.powerSaveMode, kPowerSaveModes, "CAM"));
-    return true;
+    return entries;
 }
+
+}  // namespace
 
 int CProfileStore::FindProfile(const std::string& name) const {
     for (int k = 2; k <= m_profileCount; ++k)
@@ -282,12 +325,10 @@ bool CProfileStore::DeleteProfile(int d) {
         batch.Put(settings::kCurrentSetting, "Current Profile", Formatted("%3d", 1));
     if (current > d)
         batch.Put(settings::kCurrentSetting, "Current Profile", Formatted("%3d", current - 1));
-    for (int i = d; i < m_profileCount; ++i) {
-        ProfileRecord next;
-        ReadProfile(i + 1, next);
-        if (!PutProfile(batch, i, next))
-            return false;
-    }
+    // Moved as stored: a profile this program would not write (a secret another program
+    // stored) still moves down, unchanged.
+    for (int i = d; i < m_profileCount; ++i)
+        PutStoredProfile(batch, i, i + 1);
     batch.Put(settings::kCurrentSetting, "Profile Number", Formatted("%3d", m_profileCount - 1));
     bool deleted = batch.Commit();
     m_profileCount = ListProfiles(m_profileNames);

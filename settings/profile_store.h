@@ -102,15 +102,26 @@ public:
     // Returns the profile's number, or -1 when nothing was stored (all kMaxProfiles in
     // use, or WriteProfile refused).
     int SaveProfile(const std::string& name, ProfileRecord& record);
-    // Removes profile d (2 to the count); the later ones move down by one. False, with
-    // nothing changed, when d is not a user's profile or the file cannot be written.
+    // Removes profile d (2 to the count); the later ones move down by one, each as it is
+    // stored. False, with nothing changed, when d is not a user's profile or the file cannot
+    // be written.
     bool DeleteProfile(int d);
 
     static bool CanStore(const ProfileRecord& record);
+    // Why `record` cannot be stored: the key of the message, in the language file's "Warning
+    // Dialog" section, that names the field at fault; null when it can be stored.
+    static const char* StoreRefusal(const ProfileRecord& record);
+    static constexpr const char* kMsgNameNotStorable =
+        "The profile name must not contain a line break.";
+    static constexpr const char* kMsgSsidNotStorable = "The SSID must not contain a line break.";
+    static constexpr const char* kMsgSecretNotStorable =
+        "Keys and passphrases can only hold English letters, digits, blanks and punctuation.";
 
 protected:
     // Adds the record's writes to `batch`; false, adding nothing, when it cannot be stored.
     static bool PutProfile(settings::WriteBatch& batch, int n, const ProfileRecord& record);
+    // Adds the writes that make profile `to` read exactly as profile `from` does now.
+    void PutStoredProfile(settings::WriteBatch& batch, int to, int from);
 
     NameList m_profileNames;
     int m_profileCount = 0;

@@ -56,7 +56,7 @@ protected:
 struct CharCase {
     const char* name;
     int mode;
-    char typed;
+    const char* typed;
     bool inserted;
 };
 
@@ -65,22 +65,26 @@ class Characters : public HexKeyEdit, public ::testing::WithParamInterface<CharC
 TEST_P(Characters, AreInsertedAsTypedOrRefusedWithABeep) {
     const CharCase& c = GetParam();
     dialog.edit.SetHexOnly(c.mode);
-    TypeText(dialog, kEdit, std::string(1, c.typed));
-    EXPECT_EQ(Text(), c.inserted ? std::string(1, c.typed) : std::string());
+    TypeText(dialog, kEdit, c.typed);
+    EXPECT_EQ(Text(), c.inserted ? std::string(c.typed) : std::string());
     EXPECT_EQ(beeps.Count(), c.inserted ? 0 : 1);
     EXPECT_FALSE(dialog.edit.LastCharWasBackspace());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     HexKeyEdit, Characters,
-    ::testing::Values(CharCase{"Zero", 1, '0', true}, CharCase{"Nine", 1, '9', true},
-                      CharCase{"UpperA", 1, 'A', true}, CharCase{"UpperF", 1, 'F', true},
-                      CharCase{"LowerA", 1, 'a', true}, CharCase{"LowerF", 1, 'f', true},
-                      CharCase{"UpperG", 1, 'G', false}, CharCase{"LowerG", 1, 'g', false},
-                      CharCase{"Blank", 1, ' ', false}, CharCase{"Minus", 1, '-', false},
-                      CharCase{"Colon", 1, ':', false}, CharCase{"FilterOffG", 0, 'G', true},
-                      CharCase{"FilterOffColon", 0, ':', true},
-                      CharCase{"ModeTwoIsLikeZero", 2, 'z', true}),
+    ::testing::Values(CharCase{"Zero", 1, "0", true}, CharCase{"Nine", 1, "9", true},
+                      CharCase{"UpperA", 1, "A", true}, CharCase{"UpperF", 1, "F", true},
+                      CharCase{"LowerA", 1, "a", true}, CharCase{"LowerF", 1, "f", true},
+                      CharCase{"UpperG", 1, "G", false}, CharCase{"LowerG", 1, "g", false},
+                      CharCase{"Blank", 1, " ", false}, CharCase{"Minus", 1, "-", false},
+                      CharCase{"Colon", 1, ":", false}, CharCase{"FilterOffG", 0, "G", true},
+                      CharCase{"FilterOffColon", 0, ":", true},
+                      CharCase{"ModeTwoIsLikeZero", 2, "z", true},
+                      // A secret the settings file could not keep scrambled is stopped here.
+                      CharCase{"FilterOffLetterOutsideAscii", 0, "\xC3\xA9", false},
+                      CharCase{"FilterOffSignOutsideAscii", 0, "\xE2\x82\xAC", false},
+                      CharCase{"FilterOffTilde", 0, "~", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HexKeyEdit, BackspaceDeletesAsUsualAndSetsTheFlagUntilTheNextCharacter) {

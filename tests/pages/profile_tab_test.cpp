@@ -393,4 +393,53 @@ TEST_F(ProfilePage, TypingAListedNameThenClickingSaveKeepsTheEdit) {
     EXPECT_EQ(NameText(), "Default");
 }
 
+// ---- secrets the settings file cannot hold ----------------------------------------------------
+
+// As another program may store it: a WPA passphrase that reads back outside printable ASCII.
+class ForeignSecretProfile : public ProfilePage {
+protected:
+    void SetUp() override {
+        StartWith({{"Office", "OfficeNet"}, {"Foreign", "ForeignNet"}, {"Lab", "LabNet"}});
+        ASSERT_TRUE(settings::Write("Profile-3", "WPA PSK", "\xC3\xA9t\xC3\xA9 \x01secret"));
+        ShowProfiles();
+    }
+    std::string File() { return test::ReadFile("OEM.tmp"); }
+};
+
+TEST_F(ForeignSecretProfile, SaveNamesTheSecretAndStoresNothing) {
+    g_workingSettings.wpaPassphrase = "caf\xC3\xA9 au lait";  // pasted
+    TypeName("Cafe");
+    const std::string before = File();
+    Click(Page(), IDC_SAVE);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, CProfileStore::kMsgSecretNotStorable);
+    EXPECT_EQ(File(), before);
+}
+
+TEST_F(ForeignSecretProfile, ActivateNamesTheSecretAndMakesNothingCurrent) {
+    ChooseComboEntry(Page(), IDC_NAME, 2);
+    ASSERT_EQ(g_currentProfile, 3);
+    const std::string before = File();
+    StartJournal();
+    Click(Page(), IDC_ACTIVATE);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, CProfileStore::kMsgSecretNotStorable);
+    EXPECT_EQ(File(), before) << "the next start applies what was current before";
+    EXPECT_EQ(StoredNumber("Current Profile"), 1);
+    EXPECT_TRUE(Journal().empty());
+}
+
+TEST_F(ForeignSecretProfile, ProfilesAboveAndBelowItCanStillBeDeleted) {
+    for (const char* name : {"Office", "Foreign"}) {
+        SCOPED_TRACE(name);
+        ChooseComboEntry(Page(), IDC_NAME, 1);
+        ASSERT_EQ(NameText(), name);
+        Click(Page(), IDC_DELETE);
+        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_EQ(ListedNames().size(), std::string(name) == "Office" ? 3u : 2u);
+    }
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"Default", "Lab"}));
+    EXPECT_EQ(Stored(2).ssid, "LabNet");
+}
+
 }  // namespace

@@ -165,6 +165,23 @@ TEST_F(SurveyPage, ConnectOnAnOpenNetworkSavesAndAppliesIt) {
     EXPECT_EQ(g_profileStatus, 4);
 }
 
+// A pasted passphrase the file cannot keep is what stops the Connect, and what is named.
+TEST_F(SurveyPage, ConnectWithASecretTheFileCannotHoldNamesTheSecret) {
+    StartIn(kThreeNetworks);
+    g_workingSettings.wpaPassphrase = "caf\xC3\xA9 au lait";
+    const ProfileRecord working = g_workingSettings;
+    const ProfileRecord before = Stored(0);
+    ShowSurvey();
+    StartJournal();
+    ClickListItem(Page(), IDC_NETWORK_LIST, 0);
+    Click(Page(), IDC_CONNECT);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, CProfileStore::kMsgSecretNotStorable);
+    EXPECT_EQ(g_workingSettings, working);
+    EXPECT_EQ(Stored(0), before);
+    EXPECT_TRUE(Journal().empty());
+}
+
 TEST_F(SurveyPage, ConnectOnANetworkWithPrivacyAsksForTheKeyFirst) {
     StartIn(kThreeNetworks);
     const ProfileRecord before = Stored(0);

@@ -285,6 +285,30 @@ TEST_F(ProfileDeletion, TheCurrentNumberKeepsNamingTheSameProfile) {
     }
 }
 
+// Another program's file: profile 4 holds a secret this program would refuse to write, and
+// profile 5 was written by hand with a name in quotes and nothing else.
+TEST_F(ProfileDeletion, LaterProfilesMoveAsTheyAreStored) {
+    const std::string foreignSecret = "\xC3\xA9t\xC3\xA9 \x01secret";
+    ASSERT_TRUE(settings::Write("Profile-4", "WPA PSK", foreignSecret));
+    ASSERT_TRUE(settings::Write("Profile-5", "Profile Name", "\"\"Hand made\"\""));
+    ASSERT_TRUE(store.WriteProfileCount(5));
+    ProfileRecord fourBefore, fiveBefore;
+    store.ReadProfile(4, fourBefore);
+    store.ReadProfile(5, fiveBefore);
+    ASSERT_FALSE(CProfileStore::CanStore(fourBefore)) << "the case this is about";
+    ASSERT_EQ(fiveBefore.name, "\"Hand made\"");
+
+    ASSERT_TRUE(store.DeleteProfile(2));
+    EXPECT_EQ(Stored(3, "WPA PSK"), foreignSecret);
+    ProfileRecord three, four;
+    store.ReadProfile(3, three);
+    store.ReadProfile(4, four);
+    EXPECT_EQ(three, fourBefore);
+    EXPECT_EQ(four, fiveBefore) << "entries missing before read as the same defaults";
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Default", "Profile number 3", "Profile number 4",
+                                                 "\"Hand made\""}));
+}
+
 TEST_F(ProfileDeletion, OnlyUserProfilesCanBeDeleted) {
     EXPECT_FALSE(store.DeleteProfile(1));
     EXPECT_FALSE(store.DeleteProfile(0));
