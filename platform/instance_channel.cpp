@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -24,10 +23,6 @@ namespace {
 
 constexpr int kConnectTimeoutMs = 1000;
 constexpr qint64 kMaxLine = 64;
-// Where a window keeps the messages it accepts from other programs: an entry of its message
-// map, so that the list lives and dies with the window object. A number of the range Windows
-// gives registered messages, never accepted itself.
-constexpr UINT kAcceptedFromOtherPrograms = 0xC7A1;
 
 bool IsPrivateDir(const std::string& path) {
     struct stat st {};
@@ -85,12 +80,8 @@ bool ParseLine(const QByteArray& line, UINT* message) {
 
 bool AcceptsFromOtherPrograms(HWND target, UINT message) {
     const WindowState* state = WindowFromHandle(target);
-    if (state == nullptr || state->object == nullptr || message == kAcceptedFromOtherPrograms) {
-        return false;
-    }
-    const auto& handlers = WndData::Of(*state->object).messageHandlers;
-    const auto accepted = handlers.find(kAcceptedFromOtherPrograms);
-    return accepted != handlers.end() && accepted->second(message, 0) != 0;
+    return state != nullptr && state->object != nullptr &&
+           WndData::Of(*state->object).acceptedFromOtherPrograms.count(message) != 0;
 }
 
 }  // namespace
@@ -245,10 +236,5 @@ void InstanceListener::Accept() {
 }  // namespace platform::detail
 
 void platform::AcceptFromOtherPrograms(CWnd& window, std::initializer_list<UINT> messages) {
-    std::set<UINT> accepted(messages);
-    accepted.erase(platform::detail::kAcceptedFromOtherPrograms);
-    window.OnMessage(platform::detail::kAcceptedFromOtherPrograms,
-                     [accepted = std::move(accepted)](WPARAM message, LPARAM) -> LRESULT {
-                         return accepted.count(static_cast<UINT>(message)) != 0 ? TRUE : FALSE;
-                     });
+    platform::detail::WndData::Of(window).acceptedFromOtherPrograms = messages;
 }

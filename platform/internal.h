@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <utility>
@@ -31,6 +32,7 @@ struct WndData {
     bool ownsWindow = false;        // made by this object (dialog, popup), not attached
     std::map<std::pair<int, UINT>, std::function<void()>> notifyHandlers;
     std::map<UINT, std::function<LRESULT(WPARAM, LPARAM)>> messageHandlers;
+    std::set<UINT> acceptedFromOtherPrograms;  // all that the instance channel delivers
     bool baseHandlerRan = false;  // set by the base OnPaint / OnChar: do the default
 
     static WndData& Of(CWnd& wnd) { return *wnd.d_; }
