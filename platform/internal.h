@@ -9,8 +9,8 @@
 
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,7 +33,7 @@ struct WndData {
     std::map<std::pair<int, UINT>, std::function<void()>> notifyHandlers;
     std::map<UINT, std::function<LRESULT(WPARAM, LPARAM)>> messageHandlers;
     std::set<UINT> acceptedFromOtherPrograms;  // all that the instance channel delivers
-    bool baseHandlerRan = false;  // set by the base OnPaint / OnChar: do the default
+    bool baseHandlerRan = false;               // set by the base OnPaint / OnChar: do the default
 
     static WndData& Of(CWnd& wnd) { return *wnd.d_; }
     static const WndData& Of(const CWnd& wnd) { return *wnd.d_; }
