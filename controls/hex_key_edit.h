@@ -1,8 +1,8 @@
 #pragma once
 
-// An edit for keys and passphrases that can keep typing to hexadecimal digits, and that remembers whether the last
-// character typed was Backspace (its owner erases a masked secret as a whole on Backspace).
-// Text set by the program or pasted does not pass the filter and leaves the flag alone.
+// An edit for keys and passphrases that can keep typing to hexadecimal digits, and that remembers
+// whether the last character typed was Backspace (its owner erases a masked secret as a whole on
+// Backspace). Text set by the program or pasted does not pass the filter and leaves the flag alone.
 #include "platform/controls.h"
 
 class CHexKeyEdit : public CEdit {

@@ -320,9 +320,9 @@ TEST_F(MainDialogTest, UnpluggingHidesDropsEditsAndRemovesTheIconUntilReplugged)
 // after a start sets the baseline, and no histogram shows it as a poll's traffic.
 TEST_F(MainDialogTest, TrafficBeforeTheStartIsNoSample) {
     SettingsAfterFirstRun();
-    WlanSim_LoadConfigText(("[Adapter]\nPresent=1\nCounterStart=700000\n" +
-                            test::Network(1, "HomeNet", 6, 80))
-                               .c_str());
+    WlanSim_LoadConfigText(
+        ("[Adapter]\nPresent=1\nCounterStart=700000\n" + test::Network(1, "HomeNet", 6, 80))
+            .c_str());
     CreateDialog();
     constexpr int kTicks = 4;
     for (int i = 0; i < kTicks; ++i) {

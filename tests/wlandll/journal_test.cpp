@@ -106,7 +106,8 @@ struct PlantedJournal {
     friend void PrintTo(const PlantedJournal& journal, std::ostream* os) { *os << journal.name; }
 };
 
-class PlantedJournalTest : public JournalTest, public ::testing::WithParamInterface<PlantedJournal> {};
+class PlantedJournalTest : public JournalTest,
+                           public ::testing::WithParamInterface<PlantedJournal> {};
 
 TEST_P(PlantedJournalTest, IsRefusedAndKeepsNoKey) {
     GetParam().plant(path_, scratch_.path().string());
@@ -148,10 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                            ::chmod((dir + "/target").c_str(), 0600);
                            ::symlink((dir + "/target").c_str(), path.c_str());
                        }},
-        PlantedJournal{"Fifo",
-                       [](const std::string& path, const std::string&) {
-                           ::mkfifo(path.c_str(), 0600);
-                       }},
+        PlantedJournal{"Fifo", [](const std::string& path,
+                                  const std::string&) { ::mkfifo(path.c_str(), 0600); }},
         PlantedJournal{"OwnedByAnotherUser",
                        [](const std::string& path, const std::string&) {
                            test::WriteFile(path, "");
