@@ -43,8 +43,7 @@ void CAboutTab::DoDataExchange(CDataExchange* pDX) {
         DDX_Text(pDX, kLabelIds[i], m_strLabels[i]);
 }
 
-BOOL CAboutTab::OnInitDialog() {
-    CDialog::OnInitDialog();
+void CAboutTab::OnInitPage() {
     for (CLogoStatic* logo : {&m_logo, &m_banner}) {
         if (!logo->GetSafeHwnd())
             continue;
@@ -58,8 +57,6 @@ BOOL CAboutTab::OnInitDialog() {
     if (g_adapterReady == 1)
         FillAdapterValues();
     LoadTexts();
-    ShowPage();
-    return TRUE;
 }
 
 void CAboutTab::FillAdapterValues() {

@@ -10,8 +10,6 @@ class CAboutTab : public CTabPage {
 public:
     CAboutTab();
 
-    BOOL OnInitDialog() override;
-
     CButton m_utilityGroup;
     CButton m_deviceGroup;
     CLogoStatic m_banner;  // the lower logo
@@ -25,6 +23,7 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    void OnInitPage() override;
 
 private:
     void FillAdapterValues();

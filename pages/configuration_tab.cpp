@@ -27,13 +27,6 @@ void EnableApply();
 std::array<std::string, 4>& KeySlots(ProfileRecord& record, bool is128);
 bool DropNonHexDigits(std::string& text);
 
-// Locks out the edits' text-changed handlers while the page itself sets their text.
-struct Loading {
-    explicit Loading(int& depth) : depth_(depth) { ++depth_; }
-    ~Loading() { --depth_; }
-    int& depth_;
-};
-
 }  // namespace
 
 CConfigurationTab::CConfigurationTab() : CTabPage(res::IDD_CONFIGURATION_TAB) {
@@ -88,11 +81,7 @@ void CConfigurationTab::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_WPA_PASSPHRASE_LABEL, m_lblWpaPassphraseLabel);
 }
 
-BOOL CConfigurationTab::OnInitDialog() {
-    {
-        Loading loading(m_nLoading);
-        CDialog::OnInitDialog();
-    }
+void CConfigurationTab::OnInitPage() {
     m_cbSsid.LimitText(kSsidEditLimit);
     m_editWpaPassphrase.SetHexOnly(0);
     m_editPassphrase.SetHexOnly(0);
@@ -101,8 +90,6 @@ BOOL CConfigurationTab::OnInitDialog() {
     m_editWpaPassphrase.SetPasswordChar(g_maskWpaPassphrase == 1 ? '*' : 0);
     LoadTexts();
     FillControls();
-    ShowWindow(SW_SHOW);
-    return TRUE;
 }
 
 void CConfigurationTab::LoadTexts() {
@@ -323,7 +310,7 @@ void CConfigurationTab::OnManualEntry() {
 }
 
 void CConfigurationTab::OnChangePassphrase() {
-    if (m_nLoading > 0)
+    if (IsLoading())
         return;
     const size_t before = m_strPassphrase.size();
     Save();
@@ -381,7 +368,7 @@ void CConfigurationTab::OnCreateWithPassphrase() {
 }
 
 void CConfigurationTab::OnChangeKey() {
-    if (m_nLoading > 0)
+    if (IsLoading())
         return;
     const size_t before = m_strKey.size();
     Save();
@@ -440,7 +427,7 @@ void CConfigurationTab::OnWpaPsk() {
 }
 
 void CConfigurationTab::OnChangeWpaPassphrase() {
-    if (m_nLoading > 0)
+    if (IsLoading())
         return;
     const size_t before = m_strWpaPassphrase.size();
     Save();
@@ -531,9 +518,10 @@ void CConfigurationTab::Save() {
     UpdateData(TRUE);
 }
 
+// The edits' text-changed handlers stand still meanwhile: the page has just shown what the
+// configuration holds.
 void CConfigurationTab::Load() {
-    Loading loading(m_nLoading);
-    UpdateData(FALSE);
+    LoadControls();
 }
 
 void CConfigurationTab::Redraw() {

@@ -37,8 +37,6 @@ class CConfigurationTab : public CTabPage {
 public:
     CConfigurationTab();
 
-    BOOL OnInitDialog() override;
-
     // Checks of the working settings before they are applied; 1 passes, 0 fails and the
     // caller says why.
     int IsSsidValid();
@@ -52,6 +50,7 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    void OnInitPage() override;
 
 private:
     void OnSelChangeNetworkMode();
@@ -124,10 +123,6 @@ private:
     std::string m_strWpaPassphraseLabel;
     CStatic m_lblWpaLengthHint;
     CStatic m_lblWpaPassphraseLabel;
-
-    // While the page loads its members into the controls, the edits' text-changed handlers
-    // stand still: the page has just shown what the configuration holds.
-    int m_nLoading = 0;
 };
 
 extern CConfigurationTab g_configurationTab;

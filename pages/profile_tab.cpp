@@ -50,8 +50,7 @@ void CProfileTab::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, IDC_NAME_LABEL, m_strNameLabel);
 }
 
-BOOL CProfileTab::OnInitDialog() {
-    CDialog::OnInitDialog();
+void CProfileTab::OnInitPage() {
     settings::ReadProfileListWidths();
     m_cbProfileName.LimitText(kNameLimit);
     m_lstSettings.InsertColumn(0, Text("Configuration Settings").c_str(), LVCFMT_LEFT);
@@ -63,8 +62,6 @@ BOOL CProfileTab::OnInitDialog() {
     OnCtlColor();
     LoadTexts();
     RefreshProfiles();
-    ShowPage();
-    return TRUE;
 }
 
 void CProfileTab::LoadTexts() {

@@ -57,12 +57,11 @@ class CProfileTab : public CTabPage, public CProfileStore {
 public:
     CProfileTab();
 
-    BOOL OnInitDialog() override;
-
     static constexpr int kNameLimit = 28;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    void OnInitPage() override;
 
 private:
     void OnEditChangeProfileName();

@@ -53,8 +53,7 @@ void CSiteSurveyTab::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, IDC_STATUS, m_strStatus);
 }
 
-BOOL CSiteSurveyTab::OnInitDialog() {
-    CDialog::OnInitDialog();
+void CSiteSurveyTab::OnInitPage() {
     settings::ReadSiteSurveyListWidths();
     for (size_t i = 0; i < survey::kColumnKeys.size(); ++i)
         m_lstNetworks.InsertColumn(int(i), Text(survey::kColumnKeys[i]).c_str(), LVCFMT_LEFT);
@@ -71,8 +70,6 @@ BOOL CSiteSurveyTab::OnInitDialog() {
     SplitResults();
     FillList(NetworksOfMode());
     LoadTexts();
-    ShowPage();
-    return TRUE;
 }
 
 void CSiteSurveyTab::LoadTexts() {

@@ -43,8 +43,6 @@ class CSiteSurveyTab : public CTabPage {
 public:
     CSiteSurveyTab();
 
-    BOOL OnInitDialog() override;
-
     // Sorts the first m_nSurveyCount entries of g_surveyEntries into the ad hoc and the
     // infrastructure table, in survey order.
     void SplitResults();
@@ -56,6 +54,7 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    void OnInitPage() override;
 
 private:
     void OnRescan();

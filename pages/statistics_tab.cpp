@@ -46,8 +46,7 @@ void CStatisticsTab::DoDataExchange(CDataExchange* pDX) {
     DDX_Text(pDX, IDC_RX_PACKETS_LABEL, m_strRxPacketsLabel);
 }
 
-BOOL CStatisticsTab::OnInitDialog() {
-    CDialog::OnInitDialog();
+void CStatisticsTab::OnInitPage() {
     for (CHistogramCtrl* histogram : {&m_histTx, &m_histRx}) {
         histogram->SetLabelWidth(kLabelStripWidth);
         histogram->SetLineCount(kGridLines);
@@ -65,8 +64,6 @@ BOOL CStatisticsTab::OnInitDialog() {
     RedrawWindow();
     StartPageTimer(kRefreshTimer, kRefreshMs);
     LoadTexts();
-    ShowPage();
-    return TRUE;
 }
 
 void CStatisticsTab::OnTimer(UINT_PTR id) {

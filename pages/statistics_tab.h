@@ -10,8 +10,6 @@ class CStatisticsTab : public CTabPage {
 public:
     CStatisticsTab();
 
-    BOOL OnInitDialog() override;
-
     // One poll's traffic, in bytes per direction: the kilobit texts and one throughput
     // sample per histogram. Samples arrive whether or not the page's window exists.
     void AddTrafficSample(std::uint32_t txBytesDelta, std::uint32_t rxBytesDelta);
@@ -25,6 +23,7 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    void OnInitPage() override;
     void OnTimer(UINT_PTR id) override;
     void OnPageShownAgain() override;
 

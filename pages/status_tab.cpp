@@ -52,8 +52,7 @@ void CStatusTab::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_LINK_QUALITY_METER, m_linkQualityMeter);
 }
 
-BOOL CStatusTab::OnInitDialog() {
-    CDialog::OnInitDialog();
+void CStatusTab::OnInitPage() {
     if (CWnd* logo = GetDlgItem(IDC_LOGO)) {
         CRect rect;
         logo->GetWindowRect(rect);
@@ -78,8 +77,6 @@ BOOL CStatusTab::OnInitDialog() {
     RefreshStatus();
     ShowChannel();
     Invalidate(FALSE);
-    ShowPage();
-    return TRUE;
 }
 
 void CStatusTab::OnTimer(UINT_PTR id) {

@@ -12,8 +12,6 @@ class CStatusTab : public CTabPage {
 public:
     CStatusTab();
 
-    BOOL OnInitDialog() override;
-
     // Chooses the tray icon and tooltip from the link; called on every poll, with or
     // without the page's window.
     void UpdateTrayIcon(int signalStrength);
@@ -30,6 +28,7 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    void OnInitPage() override;
     void OnTimer(UINT_PTR id) override;
     void OnPageShownAgain() override;
 

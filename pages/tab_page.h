@@ -17,17 +17,33 @@ public:
 
     BOOL CreatePage(CWnd* parent) { return Create(m_nIDTemplate, parent); }
 
-    // Pages show themselves once they are set up.
-    BOOL OnInitDialog() override {
-        CDialog::OnInitDialog();
+    // The order is the same for every page: the members go into the controls, the page sets
+    // itself up, and only then does it show.
+    BOOL OnInitDialog() final {
+        {
+            Loading loading(m_nLoading);
+            CDialog::OnInitDialog();
+        }
+        OnInitPage();
         ShowPage();
         return TRUE;
     }
 
 protected:
+    // The page's own set-up, with its controls attached and loaded.
+    virtual void OnInitPage() = 0;
+
     // Enter and Esc never close a page.
     void OnOK() override {}
     void OnCancel() override {}
+
+    // Loads the members into the controls. The edits' change notifications that this sends
+    // find IsLoading() true: the page, not the user, changed the text.
+    void LoadControls() {
+        Loading loading(m_nLoading);
+        UpdateData(FALSE);
+    }
+    bool IsLoading() const { return m_nLoading > 0; }
 
     // A page's own timers run only while the page can be seen, so the program costs nothing
     // while it waits hidden in the tray. A page shown again catches up at once
@@ -37,15 +53,20 @@ protected:
         m_bTimersPaused = false;
         SetTimer(id, elapseMs);
     }
-    // The last step of a page's initialisation.
+    virtual void OnPageShownAgain() {}
+
+private:
+    struct Loading {
+        explicit Loading(int& depth) : depth_(depth) { ++depth_; }
+        ~Loading() { --depth_; }
+        int& depth_;
+    };
+
     void ShowPage() {
         ShowWindow(SW_SHOW);
         if (!IsWindowVisible())  // the main dialog is hidden
             OnShowPage(false);
     }
-    virtual void OnPageShownAgain() {}
-
-private:
     void OnShowPage(bool shown) {
         if (!shown && !m_bTimersPaused) {
             for (const auto& [id, elapseMs] : m_pageTimers)
@@ -61,4 +82,5 @@ private:
 
     std::map<UINT_PTR, UINT> m_pageTimers;
     bool m_bTimersPaused = false;
+    int m_nLoading = 0;
 };
