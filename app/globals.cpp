@@ -7,21 +7,13 @@
 #include "pages/statistics_tab.h"
 #include "pages/status_tab.h"
 
-CMainDlg* g_pMainDlg = nullptr;
 CTabPage* g_currentPage = nullptr;
 
 int g_isWindowsXP = 0;
 int g_reducedTabs = 0;
 int g_prevReducedTabs = 0;
 int g_adapterStartCount = 0;
-int g_maskPassphrase = 0;
-int g_maskWepKey = 0;
-int g_maskWpaPassphrase = 0;
-int g_profileStatus = 0;
-int g_currentProfile = 0;
-int g_tabWidth = 0;
 
-std::string g_warningTitle;
 std::string g_msgAdhocNeedsSsid;
 std::string g_msgNeedWepKeys;
 std::string g_msgPassphraseTooShort;

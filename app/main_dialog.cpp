@@ -262,8 +262,7 @@ void CMainDlg::StartAdapter() {
     g_profileTab.ReadProfile(g_currentProfile, g_workingSettings);
     g_profileTab.ReadProfile(g_currentProfile, g_savedSettings);
 
-    g_siteSurveyTab.m_nSurveyCount = g_adapter.SiteSurvey(g_surveyEntries.data());
-    g_siteSurveyTab.SplitResults();
+    g_surveyResults = survey::Split(g_surveyEntries, g_adapter.SiteSurvey(g_surveyEntries.data()));
 
     g_adapter.ApplySettings(g_workingSettings);
     g_statistics = {};  // a new start counts from its own first read
@@ -366,24 +365,24 @@ void CMainDlg::UpdateTabSet() {
 
 bool CMainDlg::ValidateWorkingSettings() {
     const char* caption = g_warningTitle.c_str();
-    if (!g_configurationTab.IsSsidValid()) {
+    if (!configuration::IsSsidValid(g_workingSettings)) {
         MessageBeep(0);
         MessageBox(g_msgAdhocNeedsSsid.c_str(), caption, MB_ICONINFORMATION);
         return false;
     }
-    if (g_workingSettings.encryptionMode == kWep && !g_configurationTab.IsDefaultKeyValid()) {
+    if (g_workingSettings.encryptionMode == kWep &&
+        !configuration::IsDefaultKeyValid(g_workingSettings)) {
         MessageBeep(0);
         MessageBox(g_msgNeedWepKeys.c_str(), caption, MB_ICONINFORMATION);
         return false;
     }
     if (g_workingSettings.encryptionMode == kTkip || g_workingSettings.encryptionMode == kAes) {
-        if (!g_configurationTab.IsWpaPassphraseValid()) {
+        if (!configuration::IsWpaPassphraseValid(g_workingSettings)) {
             MessageBox(g_msgPassphraseTooShort.c_str(), caption, MB_ICONINFORMATION);
             return false;
         }
         g_workingSettings.authenticationMode =
             g_workingSettings.networkMode == kAdHoc ? kWpaNone : kWpaPsk;
-        g_workingSettings.wpaPassphrase = g_configurationTab.m_strWpaPassphrase;
     }
     return WorkingSettingsStorable();
 }
@@ -409,7 +408,7 @@ bool CMainDlg::SaveWorkingSettings() {
 void CMainDlg::OnApply() {
     if (g_adapterReady == 0)
         return;
-    g_statusTab.m_bAwaitingLink = true;
+    g_awaitingLink = true;
     if (!ValidateWorkingSettings())
         return;
     SelectTab(2);  // the Profile page's change detection runs before the apply
@@ -469,28 +468,18 @@ BOOL CMainDlg::ApplyWorkingSettings() {
 }
 
 int CMainDlg::CheckWepKeyLength() {
-    const ProfileRecord& w = g_workingSettings;
-    if (w.defaultKey < 1 || w.defaultKey > 4)
+    if (configuration::IsWepKeyLengthValid(g_workingSettings))
         return 1;
-    const std::string* key = nullptr;
-    size_t full = 0;
-    const std::string* message = nullptr;
-    if (w.keyLength == 64) {
-        key = &w.wepKeys64[size_t(w.defaultKey - 1)];
-        full = ProfileRecord::kWep64KeyDigits;
-        message = &g_msgWep64Length;
-    } else if (w.keyLength == 128) {
-        key = &w.wepKeys128[size_t(w.defaultKey - 1)];
-        full = ProfileRecord::kWep128KeyDigits;
-        message = &g_msgWep128Length;
-    } else {
-        return 1;
-    }
-    if (key->empty() || key->size() == full)
-        return 1;
+    // Only a 64 or a 128 bit key fails.
+    const std::string& message =
+        g_workingSettings.keyLength == 64 ? g_msgWep64Length : g_msgWep128Length;
     MessageBeep(0);
-    MessageBox(message->c_str(), g_warningTitle.c_str(), MB_ICONINFORMATION);
+    MessageBox(message.c_str(), g_warningTitle.c_str(), MB_ICONINFORMATION);
     return 0;
+}
+
+void CMainDlg::SetTrayIconAndTip(UINT iconResourceId, const std::string& tip) {
+    m_trayIcon.SetIconAndTip(iconResourceId, tip);
 }
 
 // A dialog or message box may be open, with code of this dialog under it that must not find

@@ -4,11 +4,12 @@
 // Cancel, the tray icon, and the timers that start the adapter and watch it. It is created
 // hidden and lives until the program ends; OK, Cancel and the close box only hide it.
 #include "controls/system_tray.h"
+#include "pages/page_host.h"
 #include "platform/dialog.h"
 
 class CTabPage;
 
-class CMainDlg : public CDialog {
+class CMainDlg : public CDialog, public CPageHost {
 public:
     // Private messages other programs may post (found by the window title).
     static constexpr UINT kMsgExit = 1177;
@@ -24,17 +25,12 @@ public:
 
     BOOL OnInitDialog() override;
 
-    // Shows page `index` of the current tab set.
-    void SelectTab(int index);
-    // Saves and applies the working settings without checking them. FALSE, with nothing
-    // applied and the user told, when the settings file refuses them.
-    BOOL ApplyWorkingSettings();
-    // 1 when the default WEP key has an acceptable length; otherwise says so and returns 0.
-    int CheckWepKeyLength();
-    // The pages enable Apply whenever the user changes a setting.
-    void EnableApply(BOOL enable);
-
-    CSystemTray m_trayIcon;
+    // What the pages ask of it (pages/page_host.h).
+    void SelectTab(int index) override;
+    BOOL ApplyWorkingSettings() override;
+    int CheckWepKeyLength() override;
+    void EnableApply(BOOL enable) override;
+    void SetTrayIconAndTip(UINT iconResourceId, const std::string& tip) override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -62,6 +58,7 @@ private:
     void ShowScanningTipAndRemoveIcon();
     CTabPage* PageAt(int index) const;
 
+    CSystemTray m_trayIcon;
     UINT_PTR m_statusTimer = 0;
     UINT_PTR m_channelTimer = 0;
     UINT_PTR m_startTimer = 0;

@@ -58,16 +58,17 @@ BOOL CUtilityApp::InitInstance() {
     CheckOSVersion();
     g_settingsPath = settings::kSettingsFile;
 
-    g_pMainDlg = new CMainDlg;
-    m_pMainWnd = g_pMainDlg;
-    if (!g_pMainDlg->Create(res::IDD_MAIN)) {
+    auto* dialog = new CMainDlg;
+    g_pMainDlg = dialog;
+    m_pMainWnd = dialog;
+    if (!dialog->Create(res::IDD_MAIN)) {
         // Without its window nothing could ever end the program: leave now.
         m_pMainWnd = nullptr;
-        delete g_pMainDlg;
+        delete dialog;
         g_pMainDlg = nullptr;
         return FALSE;
     }
-    g_pMainDlg->ShowWindow(SW_HIDE);
+    dialog->ShowWindow(SW_HIDE);
     return TRUE;
 }
 

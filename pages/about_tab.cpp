@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "adapter/adapter.h"
-#include "app/globals.h"
+#include "pages/page_state.h"
 #include "resources/dialog_templates.h"
 #include "settings/language_table.h"
 #include "settings/settings_file.h"

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/globals.h"
-#include "app/main_dialog.h"
 #include "pages/advanced_settings_dlg.h"
-#include "pages/site_survey_tab.h"
+#include "pages/page_host.h"
+#include "pages/page_state.h"
 #include "platform/shell.h"
 #include "resources/dialog_templates.h"
 #include "settings/language_table.h"
@@ -217,13 +216,12 @@ void CConfigurationTab::OnSelChangeNetworkMode() {
 void CConfigurationTab::OnDropDownSsid() {
     g_workingSettings.ssid.clear();
     m_cbSsid.ResetContent();
-    if (g_siteSurveyTab.m_nSurveyCount == 0)
+    if (g_surveyResults.count == 0)
         return;
     const bool adHoc = m_cbNetworkMode.GetCurSel() == 0;
     if (m_cbNetworkMode.GetCurSel() == kInfrastructureEntry)
         m_cbSsid.InsertString(0, AnyNetworkText().c_str());
-    const auto& networks =
-        adHoc ? g_siteSurveyTab.m_adHocResults : g_siteSurveyTab.m_infrastructureResults;
+    const auto& networks = adHoc ? g_surveyResults.adHoc : g_surveyResults.infrastructure;
     for (const SurveyEntry& network : networks) {
         const std::string ssid(network.ssid, strnlen(network.ssid, kSsidEditLimit));
         m_cbSsid.InsertString(-1, ssid.c_str());
@@ -449,23 +447,19 @@ void CConfigurationTab::OnChangeWpaPassphrase() {
 // ---- checks for Apply and OK -----------------------------------------------------------------
 
 int CConfigurationTab::IsSsidValid() {
-    return (g_workingSettings.networkMode != kAdHoc || !g_workingSettings.ssid.empty()) ? 1 : 0;
+    return configuration::IsSsidValid(g_workingSettings) ? 1 : 0;
 }
 
 int CConfigurationTab::IsDefaultKeyValid() {
     const int key = g_workingSettings.defaultKey;
-    const bool is64 = g_workingSettings.keyLength == 64;
-    const size_t digits = is64 ? ProfileRecord::kWep64KeyDigits : ProfileRecord::kWep128KeyDigits;
-    if (key < 1 || key > 4)
-        return 1;
-    const auto& keys = is64 ? g_workingSettings.wepKeys64 : g_workingSettings.wepKeys128;
-    m_strKey = keys[size_t(key - 1)].substr(0, digits);
-    return m_strKey.size() == digits ? 1 : 0;
+    if (key >= 1 && key <= 4)
+        m_strKey = configuration::DefaultKeyText(g_workingSettings);
+    return configuration::IsDefaultKeyValid(g_workingSettings) ? 1 : 0;
 }
 
 int CConfigurationTab::IsWpaPassphraseValid() {
     m_strWpaPassphrase = g_workingSettings.wpaPassphrase.substr(0, 64);
-    return (m_strWpaPassphrase.size() >= 8 && m_strWpaPassphrase.size() <= 63) ? 1 : 0;
+    return configuration::IsWpaPassphraseValid(g_workingSettings) ? 1 : 0;
 }
 
 std::string CConfigurationTab::AnyNetworkText() {
@@ -552,6 +546,48 @@ const std::array<EnabledRow, 11> kEnabledControls{{
     {IDC_WPA_PASSPHRASE_LABEL, {false, false, false, true}},
     {IDC_WPA_LENGTH_HINT, {false, false, false, true}},
 }};
+
+bool IsSsidValid(const ProfileRecord& r) {
+    return r.networkMode != kAdHoc || !r.ssid.empty();
+}
+
+std::string DefaultKeyText(const ProfileRecord& r) {
+    if (r.defaultKey < 1 || r.defaultKey > 4)
+        return {};
+    const bool is64 = r.keyLength == 64;
+    const size_t digits = is64 ? ProfileRecord::kWep64KeyDigits : ProfileRecord::kWep128KeyDigits;
+    return (is64 ? r.wepKeys64 : r.wepKeys128)[size_t(r.defaultKey - 1)].substr(0, digits);
+}
+
+bool IsDefaultKeyValid(const ProfileRecord& r) {
+    if (r.defaultKey < 1 || r.defaultKey > 4)
+        return true;
+    const size_t digits =
+        r.keyLength == 64 ? ProfileRecord::kWep64KeyDigits : ProfileRecord::kWep128KeyDigits;
+    return DefaultKeyText(r).size() == digits;
+}
+
+bool IsWpaPassphraseValid(const ProfileRecord& r) {
+    const size_t length = r.wpaPassphrase.size();
+    return length >= 8 && length <= ProfileRecord::kWpaPassphraseMax;
+}
+
+bool IsWepKeyLengthValid(const ProfileRecord& r) {
+    if (r.defaultKey < 1 || r.defaultKey > 4)
+        return true;
+    const std::string* key = nullptr;
+    size_t full = 0;
+    if (r.keyLength == 64) {
+        key = &r.wepKeys64[size_t(r.defaultKey - 1)];
+        full = ProfileRecord::kWep64KeyDigits;
+    } else if (r.keyLength == 128) {
+        key = &r.wepKeys128[size_t(r.defaultKey - 1)];
+        full = ProfileRecord::kWep128KeyDigits;
+    } else {
+        return true;
+    }
+    return key->empty() || key->size() == full;
+}
 
 ChannelRange ChannelsOf(int channelPlan) {
     switch (channelPlan) {

@@ -9,6 +9,7 @@
 #include "adapter/wep_key_generator.h"
 #include "controls/hex_key_edit.h"
 #include "pages/tab_page.h"
+#include "settings/profile_store.h"
 
 namespace configuration {
 
@@ -31,14 +32,26 @@ struct ChannelRange {
 };
 ChannelRange ChannelsOf(int channelPlan);
 
+// Checks of a configuration before it is applied.
+// An ad hoc network needs an SSID to start.
+bool IsSsidValid(const ProfileRecord& record);
+// The default WEP key is complete (a default key outside 1 to 4 is not checked).
+bool IsDefaultKeyValid(const ProfileRecord& record);
+// The default WEP key, cut to the digits of its length.
+std::string DefaultKeyText(const ProfileRecord& record);
+// The WPA passphrase has 8 to 63 characters.
+bool IsWpaPassphraseValid(const ProfileRecord& record);
+// The default WEP key is empty or complete: a WEP key of 64 or 128 bits is never half typed.
+bool IsWepKeyLengthValid(const ProfileRecord& record);
+
 }  // namespace configuration
 
 class CConfigurationTab : public CTabPage {
 public:
     CConfigurationTab();
 
-    // Checks of the working settings before they are applied; 1 passes, 0 fails and the
-    // caller says why.
+    // The checks of the working settings (configuration::IsSsidValid and the others); 1
+    // passes, 0 fails and the caller says why.
     int IsSsidValid();
     // Leaves the default key's text in m_strKey.
     int IsDefaultKeyValid();

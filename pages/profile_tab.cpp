@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
-#include "app/main_dialog.h"
 #include "pages/advanced_settings_dlg.h"
+#include "pages/page_host.h"
+#include "pages/page_state.h"
 #include "platform/dc.h"
 #include "platform/shell.h"
 #include "resources/dialog_templates.h"

@@ -4,11 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/globals.h"
-#include "app/main_dialog.h"
 #include "pages/advanced_settings_dlg.h"
-#include "pages/configuration_tab.h"
-#include "pages/status_tab.h"
+#include "pages/page_host.h"
 #include "platform/app.h"
 #include "platform/dc.h"
 #include "platform/shell.h"
@@ -79,17 +76,11 @@ void CSiteSurveyTab::LoadTexts() {
 }
 
 void CSiteSurveyTab::SplitResults() {
-    m_adHocResults.clear();
-    m_infrastructureResults.clear();
-    const int count = std::clamp(m_nSurveyCount, 0, kSurveyCapacity);
-    for (int i = 0; i < count; ++i) {
-        const SurveyEntry& entry = g_surveyEntries[size_t(i)];
-        (entry.bssType == 0 ? m_adHocResults : m_infrastructureResults).push_back(entry);
-    }
+    g_surveyResults = survey::Split(g_surveyEntries, g_surveyResults.count);
 }
 
 void CSiteSurveyTab::FillList(const std::vector<SurveyEntry>& networks) {
-    if (m_nSurveyCount == 0 || networks.empty())
+    if (g_surveyResults.count == 0 || networks.empty())
         return;
     for (size_t i = 0; i < networks.size(); ++i) {
         const survey::Cells cells = survey::CellsOf(networks[i]);
@@ -113,8 +104,9 @@ void CSiteSurveyTab::OnRescan() {
 
     // Zero before the worker starts: a survey that ends at once must find its jump kept.
     m_nProgress = 0;
-    std::unique_ptr<CWinThread> worker = AfxBeginThread([this] {
-        m_nSurveyCount = g_adapter.SiteSurvey(g_surveyEntries.data());
+    int found = 0;
+    std::unique_ptr<CWinThread> worker = AfxBeginThread([this, &found] {
+        found = g_adapter.SiteSurvey(g_surveyEntries.data());
         m_nProgress = kSurveyDone;
         return 0u;
     });
@@ -129,6 +121,7 @@ void CSiteSurveyTab::OnRescan() {
     // A survey longer than the bar: wait for it with the bar full, still handling nothing.
     worker->Wait();
 
+    g_surveyResults.count = found;
     SplitResults();
     FillList(NetworksOfMode());
     wait.Restore();
@@ -175,7 +168,8 @@ void CSiteSurveyTab::OnCtlColor() {
 // ---- shared steps ----------------------------------------------------------------------------
 
 const std::vector<SurveyEntry>& CSiteSurveyTab::NetworksOfMode() const {
-    return g_workingSettings.networkMode == kAdHoc ? m_adHocResults : m_infrastructureResults;
+    return g_workingSettings.networkMode == kAdHoc ? g_surveyResults.adHoc
+                                                   : g_surveyResults.infrastructure;
 }
 
 void CSiteSurveyTab::SelectNetwork(int index) {
@@ -196,10 +190,9 @@ void CSiteSurveyTab::SelectNetwork(int index) {
         return;
     }
 
+    // The Configuration page shows the keys of the working settings, which are none now.
     g_profileStatus = 4;
-    g_statusTab.m_bAwaitingLink = true;
-    g_configurationTab.m_strPassphrase.clear();
-    g_configurationTab.m_strKey.clear();
+    g_awaitingLink = true;
     g_maskPassphrase = 0;
     g_maskWepKey = 0;
     g_workingSettings = joined;
@@ -278,6 +271,16 @@ std::string ReadableSsid(const char* ssid) {
         i += n;
     }
     return shown;
+}
+
+SurveyResults Split(const std::array<SurveyEntry, kSurveyCapacity>& entries, int count) {
+    SurveyResults results;
+    results.count = count;
+    for (int i = 0; i < std::clamp(count, 0, kSurveyCapacity); ++i) {
+        const SurveyEntry& entry = entries[size_t(i)];
+        (entry.bssType == 0 ? results.adHoc : results.infrastructure).push_back(entry);
+    }
+    return results;
 }
 
 ProfileRecord Joined(const ProfileRecord& working, const SurveyEntry& network) {

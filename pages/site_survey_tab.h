@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "adapter/adapter.h"
+#include "pages/page_state.h"
 #include "pages/tab_page.h"
 #include "platform/controls.h"
 
@@ -33,6 +34,9 @@ std::string ReadableSsid(const char* ssid);
 // the radio settings on automatic.
 ProfileRecord Joined(const ProfileRecord& working, const SurveyEntry& network);
 
+// The first `count` entries of a survey, sorted into ad hoc and infrastructure networks.
+SurveyResults Split(const std::array<SurveyEntry, kSurveyCapacity>& entries, int count);
+
 // Column header keys and the settings file's default widths.
 constexpr std::array<const char*, 6> kColumnKeys{"SSID",   "MAC Address", "Channel",
                                                  "Signal", "WEP",         "Mode"};
@@ -43,14 +47,11 @@ class CSiteSurveyTab : public CTabPage {
 public:
     CSiteSurveyTab();
 
-    // Sorts the first m_nSurveyCount entries of g_surveyEntries into the ad hoc and the
-    // infrastructure table, in survey order.
+    // Sorts the g_surveyResults.count entries of g_surveyEntries into the ad hoc and the
+    // infrastructure networks of g_surveyResults (survey::Split).
     void SplitResults();
 
-    int m_nSurveyCount = 0;  // written by the survey worker while Rescan waits for it
     std::atomic<int> m_nProgress = 0;
-    std::vector<SurveyEntry> m_adHocResults;
-    std::vector<SurveyEntry> m_infrastructureResults;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

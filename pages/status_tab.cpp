@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "adapter/adapter.h"
-#include "app/globals.h"
-#include "app/main_dialog.h"
+#include "pages/page_host.h"
+#include "pages/page_state.h"
 #include "platform/system.h"
 #include "resources/dialog_templates.h"
 #include "settings/language_table.h"
@@ -115,17 +115,17 @@ void CStatusTab::RefreshStatus() {
         case 0:
             SetDlgItemText(IDC_CONNECTED_TO,
                            Text(m_bScanningText ? kScanning : kEncryptionHint).c_str());
-            m_bAwaitingLink = true;
+            g_awaitingLink = true;
             break;
         case 1:
             ShowConnectedTo();
             m_bScanningText = true;
-            if (m_bAwaitingLink)
+            if (g_awaitingLink)
                 LinkUp(true);
             break;
         case 2:
             ShowConnectedTo();
-            m_bAwaitingLink = true;
+            g_awaitingLink = true;
             m_bScanningText = true;
             LinkUp(false);
             break;
@@ -134,10 +134,10 @@ void CStatusTab::RefreshStatus() {
             m_bScanningText = g_adapter.IsAuthenticationOk() != 0;
             SetDlgItemText(IDC_CONNECTED_TO,
                            Text(m_bScanningText ? kScanning : kEncryptionHint).c_str());
-            m_bAwaitingLink = true;
+            g_awaitingLink = true;
             break;
         default:
-            m_bAwaitingLink = true;
+            g_awaitingLink = true;
             break;
     }
     if (const std::optional<MeterDisplay> meters = MetersForLinkState(link.linkState)) {
@@ -174,7 +174,7 @@ void CStatusTab::ShowConnectedTo() {
 // take it. A link in an infrastructure network settles first.
 void CStatusTab::LinkUp(bool firstInfrastructureRefresh) {
     if (firstInfrastructureRefresh) {
-        m_bAwaitingLink = false;
+        g_awaitingLink = false;
         Sleep(kLinkUpPauseMs);
     }
     g_adapter.RefreshChannel(&g_linkStatus);
@@ -212,7 +212,8 @@ void CStatusTab::UpdateTrayIcon(int signalStrength) {
             icon = res::IDI_TRAY_MEDIUM;
         }
     }
-    g_pMainDlg->m_trayIcon.SetIconAndTip(icon, tip);
+    if (g_pMainDlg != nullptr)
+        g_pMainDlg->SetTrayIconAndTip(icon, tip);
 }
 
 // ---- the tables ---------------------------------------------------------------------------------

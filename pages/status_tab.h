@@ -16,9 +16,6 @@ public:
     // without the page's window.
     void UpdateTrayIcon(int signalStrength);
 
-    // True until a refresh finds the link up; Apply and Connect set it again, so the
-    // channel is noted anew when the next link comes up.
-    bool m_bAwaitingLink = true;
     // Which message link state 0 shows: "Scanning..." (true) or the encryption hint that a
     // refused link left behind (false).
     bool m_bScanningText = true;

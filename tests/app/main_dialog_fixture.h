@@ -64,7 +64,7 @@ protected:
         g_statistics = {};
         g_workingSettings = g_savedSettings = ProfileRecord{};
         g_currentPage = nullptr;
-        g_statusTab.m_bAwaitingLink = true;
+        g_awaitingLink = true;
     }
 
     ~MainDialogTest() override {

@@ -42,7 +42,7 @@ TEST_F(Startup, WithAnAdapterTheIconAppearsAndTheSettingsAreApplied) {
     EXPECT_EQ(Journal().back(), "API_SetSSID(\"ANY\")");
     EXPECT_TRUE(test::Exists("OEM.tmp"));
     EXPECT_TRUE(test::Exists("MultiLanguage.tmp"));
-    EXPECT_EQ(g_siteSurveyTab.m_infrastructureResults.size(), 2u);
+    EXPECT_EQ(g_surveyResults.infrastructure.size(), 2u);
 }
 
 TEST_F(Startup, WithoutAnAdapterItWaitsAndPlugsInOnTheRetryTimer) {

@@ -411,6 +411,66 @@ TEST_P(ApplyChecks, RefuseWithTheirMessageOrApply) {
 INSTANTIATE_TEST_SUITE_P(ConfigurationPage, ApplyChecks, ::testing::ValuesIn(kApplyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- the same checks, of a record without a window -------------------------------------------
+
+struct CheckRow {
+    const char* name;
+    bool (*check)(const ProfileRecord&);
+    std::function<void(ProfileRecord&)> set;
+    bool passes;
+};
+
+std::function<void(ProfileRecord&)> Ssid(int mode, const char* ssid) {
+    return [=](ProfileRecord& r) {
+        r.networkMode = mode;
+        r.ssid = ssid;
+    };
+}
+std::function<void(ProfileRecord&)> Wpa(size_t length) {
+    return [=](ProfileRecord& r) { r.wpaPassphrase = std::string(length, 'w'); };
+}
+std::function<void(ProfileRecord&)> WepKey(int keyLength, int defaultKey, const char* key) {
+    return [=](ProfileRecord& r) {
+        r.encryptionMode = kWep;
+        r.keyLength = keyLength;
+        r.defaultKey = defaultKey;
+        if (defaultKey >= 1 && defaultKey <= 4)
+            (keyLength == 128 ? r.wepKeys128 : r.wepKeys64)[size_t(defaultKey - 1)] = key;
+    };
+}
+
+const CheckRow kCheckRows[] = {
+    {"AdHocWithoutSsid", configuration::IsSsidValid, Ssid(kAdHoc, ""), false},
+    {"AdHocWithSsid", configuration::IsSsidValid, Ssid(kAdHoc, "Cell"), true},
+    {"InfrastructureWithoutSsid", configuration::IsSsidValid, Ssid(kInfrastructure, ""), true},
+    {"WpaOfSeven", configuration::IsWpaPassphraseValid, Wpa(7), false},
+    {"WpaOfEight", configuration::IsWpaPassphraseValid, Wpa(8), true},
+    {"WpaOf63", configuration::IsWpaPassphraseValid, Wpa(63), true},
+    {"WpaOf64", configuration::IsWpaPassphraseValid, Wpa(64), false},
+    {"DefaultKeyComplete", configuration::IsDefaultKeyValid, WepKey(64, 1, "0123456789"), true},
+    {"DefaultKeyLongerIsCut", configuration::IsDefaultKeyValid, WepKey(64, 1, "0123456789A"), true},
+    {"DefaultKeyEmpty", configuration::IsDefaultKeyValid, WepKey(64, 2, ""), false},
+    {"DefaultKeyShort128", configuration::IsDefaultKeyValid,
+     WepKey(128, 3, "0123456789ABCDEF012345678"), false},
+    {"NoDefaultKey", configuration::IsDefaultKeyValid, WepKey(64, 0, ""), true},
+    {"KeyLengthOfEmptyKey", configuration::IsWepKeyLengthValid, WepKey(64, 1, ""), true},
+    {"KeyLengthOfHalfKey", configuration::IsWepKeyLengthValid, WepKey(64, 1, "01234"), false},
+    {"KeyLengthOfLongerKey", configuration::IsWepKeyLengthValid, WepKey(64, 1, "0123456789A"),
+     false},
+    {"KeyLengthOf256BitKey", configuration::IsWepKeyLengthValid, WepKey(256, 1, "1"), true},
+};
+
+class RecordChecks : public ::testing::TestWithParam<CheckRow> {};
+
+TEST_P(RecordChecks, PassOrFailTheRecord) {
+    ProfileRecord r;
+    GetParam().set(r);
+    EXPECT_EQ(GetParam().check(r), GetParam().passes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Configuration, RecordChecks, ::testing::ValuesIn(kCheckRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PageTest, AFiveDigitKeyBlocksTheKeyIndexChange) {
     Start([](ProfileRecord& r) { Store(r, State::Off); });
     ShowConfiguration();
@@ -481,9 +541,9 @@ SurveyEntry Entry(int bssType, const std::string& ssid) {
 class SsidList : public PageTest {
 protected:
     void Survey(std::vector<SurveyEntry> adHoc, std::vector<SurveyEntry> infrastructure) {
-        g_siteSurveyTab.m_nSurveyCount = int(adHoc.size() + infrastructure.size());
-        g_siteSurveyTab.m_adHocResults = std::move(adHoc);
-        g_siteSurveyTab.m_infrastructureResults = std::move(infrastructure);
+        g_surveyResults.count = int(adHoc.size() + infrastructure.size());
+        g_surveyResults.adHoc = std::move(adHoc);
+        g_surveyResults.infrastructure = std::move(infrastructure);
     }
     std::vector<std::string> Entries() {
         std::vector<std::string> entries;

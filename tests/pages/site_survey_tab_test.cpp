@@ -126,7 +126,7 @@ TEST_F(SurveyPage, CellsShowTheEntryAsItIs) {
     e.channel = 3;
     e.wepEnabled = 1;
     g_surveyEntries[0] = e;
-    g_siteSurveyTab.m_nSurveyCount = 1;
+    g_surveyResults.count = 1;
     ShowSurvey();
     ASSERT_EQ(List().GetItemCount(), 1);
     const std::vector<std::string> expected = {"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345",
@@ -384,6 +384,30 @@ TEST_P(HostileSsids, ReachTheAdapterAndTheFileWholeOrAreRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Survey, HostileSsids, ::testing::ValuesIn(kHostile),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SurveySplit, SortsTheCountedEntriesByKindInSurveyOrder) {
+    std::array<SurveyEntry, kSurveyCapacity> entries{};
+    const std::pair<int, const char*> found[] = {{1, "A"}, {0, "B"}, {1, "C"}, {0, "D"}};
+    for (size_t i = 0; i < std::size(found); ++i) {
+        entries[i].bssType = std::uint8_t(found[i].first);
+        std::snprintf(entries[i].ssid, sizeof entries[i].ssid, "%s", found[i].second);
+    }
+    auto ssids = [](const std::vector<SurveyEntry>& networks) {
+        std::vector<std::string> names;
+        for (const SurveyEntry& e : networks)
+            names.push_back(e.ssid);
+        return names;
+    };
+    const SurveyResults three = survey::Split(entries, 3);
+    EXPECT_EQ(three.count, 3);
+    EXPECT_EQ(ssids(three.adHoc), std::vector<std::string>{"B"});
+    EXPECT_EQ(ssids(three.infrastructure), (std::vector<std::string>{"A", "C"}));
+
+    const SurveyResults none = survey::Split(entries, -1);
+    EXPECT_TRUE(none.adHoc.empty() && none.infrastructure.empty());
+    EXPECT_EQ(survey::Split(entries, kSurveyCapacity + 1).adHoc.size(), size_t(kSurveyCapacity - 2))
+        << "no further than the table";
+}
 
 TEST(ReadableSsid, MarksWhatCannotBeShownAsIs) {
     char ssid[33] = {};

@@ -158,7 +158,7 @@ TEST_F(StatusPage, WithTheAdapterUnpluggedNothingChanges) {
 
 TEST_F(StatusPage, ALongSsidTakesTwoLinesGrowingUpAndDown) {
     Open();
-    g_statusTab.m_bAwaitingLink = false;
+    g_awaitingLink = false;
     const CRect oneLine = TemplateValueRect();
     CRect twoLines = oneLine;
     twoLines.top -= 8;
@@ -181,7 +181,7 @@ TEST_F(StatusPage, ALongSsidTakesTwoLinesGrowingUpAndDown) {
 
 TEST_F(StatusPage, AStateOutsideTheTableStillRefreshesTheValues) {
     Open();
-    g_statusTab.m_bAwaitingLink = false;
+    g_awaitingLink = false;
     SetLink(1, "HomeNet");
     Refresh();
     const std::string connected = Text(IDC_CONNECTED_TO);
@@ -192,7 +192,7 @@ TEST_F(StatusPage, AStateOutsideTheTableStillRefreshesTheValues) {
     g_statistics.rxPackets = 0xFFFFFFFFu;
     Refresh();
     EXPECT_EQ(Text(IDC_CONNECTED_TO), connected);
-    EXPECT_TRUE(g_statusTab.m_bAwaitingLink);
+    EXPECT_TRUE(g_awaitingLink);
     EXPECT_EQ(Text(IDC_TX_RATE), "2 Mbps");
     EXPECT_EQ(Text(IDC_ENCRYPTION), "WPA");
     EXPECT_EQ(Text(IDC_DATA_RX), "-1");

@@ -1,0 +1,27 @@
+#pragma once
+
+// What the pages ask of the window that holds them. The main dialog is that window; the
+// pages know it only through this, so nothing in pages/ reaches up into app/.
+#include <string>
+
+#include "platform/wintypes.h"
+
+class CPageHost {
+public:
+    virtual ~CPageHost() = default;
+
+    // The pages enable Apply whenever the user changes a setting.
+    virtual void EnableApply(BOOL enable) = 0;
+    // Shows page `index` of the current tab set. The page that asks is gone afterwards.
+    virtual void SelectTab(int index) = 0;
+    // Saves and applies the working settings without checking them, and shows the Status
+    // page. FALSE, with nothing applied and the user told, when the settings file refuses
+    // them.
+    virtual BOOL ApplyWorkingSettings() = 0;
+    // 1 when the default WEP key has an acceptable length; otherwise says so and returns 0.
+    virtual int CheckWepKeyLength() = 0;
+    // The icon in the notification area, with its tooltip.
+    virtual void SetTrayIconAndTip(UINT iconResourceId, const std::string& tip) = 0;
+};
+
+extern CPageHost* g_pMainDlg;
