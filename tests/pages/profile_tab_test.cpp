@@ -17,26 +17,26 @@ using namespace res::profile_tab;
 
 struct ButtonRow {
     const char* name;
-    int status;
+    ProfileStatus status;
     int current;
     bool nameValid;
     profile::Buttons expected;
 };
 
 const ButtonRow kButtonRows[] = {
-    {"NothingPending", 0, 3, true, {false, false, false}},
-    {"NewName", 1, -1, true, {true, false, false}},
-    {"JustSaved", 2, 3, true, {false, true, true}},
-    {"StoredProfile", 3, 3, true, {false, true, true}},
-    {"ModifiedStored", 4, 3, true, {true, true, false}},
-    {"ModifiedBuiltIn", 5, 0, true, {false, false, false}},
-    {"BuiltInSelected", 3, 1, true, {false, false, true}},
-    {"BuiltInInForce", 0, 1, true, {false, false, false}},
-    {"BuiltInModifiedUnsaved", 4, 1, true, {false, false, true}},
-    {"BlankName", 1, -1, false, {false, false, false}},
+    {"NothingPending", kProfileInForce, 3, true, {false, false, false}},
+    {"NewName", kProfileCreating, -1, true, {true, false, false}},
+    {"JustSaved", kProfileSaved, 3, true, {false, true, true}},
+    {"StoredProfile", kProfileShown, 3, true, {false, true, true}},
+    {"ModifiedStored", kProfileModified, 3, true, {true, true, false}},
+    {"ModifiedBuiltIn", kProfileBuiltInModified, 0, true, {false, false, false}},
+    {"BuiltInSelected", kProfileShown, 1, true, {false, false, true}},
+    {"BuiltInInForce", kProfileInForce, 1, true, {false, false, false}},
+    {"BuiltInModifiedUnsaved", kProfileModified, 1, true, {false, false, true}},
+    {"BlankName", kProfileCreating, -1, false, {false, false, false}},
     // Connect on the survey page with a new name typed: nothing stored to delete or activate.
-    {"ModifiedWithNewName", 4, -1, true, {true, false, false}},
-    {"ModifiedWithNoProfile", 4, 0, true, {true, false, false}},
+    {"ModifiedWithNewName", kProfileModified, -1, true, {true, false, false}},
+    {"ModifiedWithNoProfile", kProfileModified, 0, true, {true, false, false}},
 };
 
 class ButtonTable : public ::testing::TestWithParam<ButtonRow> {};
@@ -126,7 +126,7 @@ protected:
         dialog->ShowWindow(SW_SHOW);
     }
     void ShowProfiles() {
-        ClickTab(*dialog, res::main_dlg::IDC_TAB, 2);
+        ClickTab(*dialog, res::main_dlg::IDC_TAB, kProfileTab);
         ASSERT_NE(g_profileTab.GetSafeHwnd(), nullptr);
     }
     CWnd& Page() { return g_profileTab; }
@@ -302,7 +302,7 @@ TEST_F(ProfilePage, ActivateMakesTheProfileCurrentAndAppliesIt) {
     ChooseComboEntry(Page(), IDC_NAME, 1);
     StartJournal();
     Click(Page(), IDC_ACTIVATE);
-    EXPECT_EQ(g_profileStatus, 0);
+    EXPECT_EQ(g_profileStatus, kProfileInForce);
     EXPECT_EQ(StoredNumber("Current Profile"), 2);
     EXPECT_EQ(Stored(0).ssid, "OfficeNet");
     EXPECT_TRUE(Journalled("API_SetSSID(\"OfficeNet\")"));
@@ -312,8 +312,10 @@ TEST_F(ProfilePage, ActivateMakesTheProfileCurrentAndAppliesIt) {
 TEST_F(ProfilePage, AHundredAndFirstNameIsRefusedAndNothingIsLost) {
     SettingsAfterFirstRun();
     settings::WriteBatch batch;
+    // Appended, not "P" + std::string: GCC 12 at -O3 takes that for an overlapping copy.
     for (int n = 2; n <= CProfileStore::kMaxProfiles; ++n)
-        batch.Put("Profile-" + std::to_string(n), "Profile Name", "P" + std::to_string(n));
+        batch.Put("Profile-" + std::to_string(n), "Profile Name",
+                  std::string("P").append(std::to_string(n)));
     batch.Put(settings::kCurrentSetting, "Profile Number",
               std::to_string(CProfileStore::kMaxProfiles));
     ASSERT_TRUE(batch.Commit());

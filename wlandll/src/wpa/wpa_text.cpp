@@ -156,7 +156,11 @@ std::vector<int> ParseNetworkIds(std::string_view text) {
 }
 
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    // Appended in order: GCC 12 at -O3 misreads "\"" + std::string as an overlapping copy.
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.append(1, '"').append(text).append(1, '"');
+    return quoted;
 }
 
 std::map<std::string, std::string, std::less<>> ParseKeyValues(std::string_view text) {
@@ -263,6 +267,62 @@ int LinkStateFor(std::string_view wpaState, std::string_view mode) {
 bool SafeArgument(std::string_view text) {
     return std::none_of(text.begin(), text.end(),
                         [](char c) { return c == '\n' || c == '\r' || c == '\0'; });
+}
+
+namespace {
+
+// "FAIL\n", "FAIL-BUSY\n" or the answer to a command the daemon does not know.
+bool IsRefusal(std::string_view reply) {
+    return reply == "UNKNOWN COMMAND\n" ||
+           (reply.rfind("FAIL", 0) == 0 && reply.find('\n') == reply.size() - 1);
+}
+
+bool IsKeyValueText(std::string_view reply) {
+    const std::vector<std::string_view> lines = Lines(reply);
+    return !lines.empty() && !reply.empty() && reply.back() == '\n' &&
+           std::all_of(lines.begin(), lines.end(), [](std::string_view line) {
+               return line.find('=') != std::string_view::npos && line.front() != '=';
+           });
+}
+
+bool HasLine(std::string_view text, std::string_view prefix) {
+    const std::vector<std::string_view> lines = Lines(text);
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](std::string_view line) { return line.rfind(prefix, 0) == 0; });
+}
+
+}  // namespace
+
+bool ReplyFits(std::string_view command, std::string_view reply) {
+    const std::string_view verb = command.substr(0, command.find(' '));
+    if (verb == "PING") {
+        return reply == "PONG\n";
+    }
+    if (verb == "STATUS") {
+        return IsKeyValueText(reply) && HasLine(reply, "wpa_state=");
+    }
+    if (verb == "SIGNAL_POLL") {
+        return IsRefusal(reply) || (IsKeyValueText(reply) && !HasLine(reply, "wpa_state="));
+    }
+    if (verb == "LIST_NETWORKS") {
+        return reply.rfind("network id / ssid / bssid / flags\n", 0) == 0;
+    }
+    if (verb == "SCAN_RESULTS") {
+        return reply.rfind("bssid / frequency / signal level / flags / ssid\n", 0) == 0;
+    }
+    if (verb == "ADD_NETWORK") {
+        const std::string_view digits = reply.substr(0, reply.find('\n'));
+        return IsRefusal(reply) || (reply.size() == digits.size() + 1 && ParseInt(digits).value_or(-1) >= 0);
+    }
+    if (verb == "GET_NETWORK" || verb == "GET") {
+        return IsRefusal(reply) || reply.find('\n') == std::string_view::npos;
+    }
+    if (verb == "ATTACH" || verb == "DETACH" || verb == "SET" || verb == "SET_NETWORK" ||
+        verb == "ENABLE_NETWORK" || verb == "DISABLE_NETWORK" || verb == "REMOVE_NETWORK" ||
+        verb == "REASSOCIATE" || verb == "SCAN") {
+        return reply == "OK\n" || IsRefusal(reply);
+    }
+    return true;
 }
 
 }  // namespace wpa
