@@ -535,40 +535,6 @@ char CEdit::GetPasswordChar() const {
                : static_cast<char>(edit->property(platform::detail::kPasswordProperty).toInt());
 }
 
-void CEdit::SetSel(int start, int end, BOOL /*noScroll*/) {
-    auto* edit = As<QLineEdit>(this);
-    if (edit == nullptr) {
-        return;
-    }
-    if (start < 0) {
-        edit->deselect();
-        return;
-    }
-    const int length = static_cast<int>(edit->text().size());
-    const int stop = end < 0 ? length : std::min(end, length);
-    edit->setSelection(std::min(start, length), stop - std::min(start, length));
-}
-
-void CEdit::GetSel(int& start, int& end) const {
-    auto* edit = As<QLineEdit>(this);
-    start = end = 0;
-    if (edit == nullptr) {
-        return;
-    }
-    if (edit->hasSelectedText()) {
-        start = edit->selectionStart();
-        end = edit->selectionEnd();
-    } else {
-        start = end = edit->cursorPosition();
-    }
-}
-
-void CEdit::SetReadOnly(BOOL readOnly) {
-    if (auto* edit = As<QLineEdit>(this)) {
-        edit->setReadOnly(readOnly != FALSE);
-    }
-}
-
 void CEdit::OnChar(UINT /*ch*/, UINT /*repeatCount*/, UINT /*flags*/) {
     platform::detail::WndData::Of(*this).baseHandlerRan = true;
 }
@@ -602,19 +568,6 @@ int CComboBox::InsertString(int index, const char* text) {
     const int at = index < 0 ? combo->count() : index;
     platform::detail::KeepingSelection(combo, [&] { combo->insertItem(at, ToQ(text)); });
     return at;
-}
-
-int CComboBox::DeleteString(UINT index) {
-    auto* combo = As<QComboBox>(this);
-    if (combo == nullptr || static_cast<int>(index) >= combo->count()) {
-        return CB_ERR;
-    }
-    const bool wasSelected = combo->currentIndex() == static_cast<int>(index);
-    platform::detail::KeepingSelection(combo, [&] { combo->removeItem(static_cast<int>(index)); });
-    if (wasSelected) {
-        combo->setCurrentIndex(-1);
-    }
-    return combo->count();
 }
 
 void CComboBox::ResetContent() {
@@ -664,11 +617,6 @@ int CComboBox::GetLBText(int index, std::string& text) const {
     return static_cast<int>(text.size());
 }
 
-int CComboBox::GetLBTextLen(int index) const {
-    std::string text;
-    return GetLBText(index, text);
-}
-
 int CComboBox::FindStringExact(int startAfter, const char* text) const {
     auto* combo = As<QComboBox>(this);
     if (combo == nullptr) {
@@ -680,22 +628,6 @@ int CComboBox::FindStringExact(int startAfter, const char* text) const {
         const int index = ((startAfter < 0 ? -1 : startAfter) + step) % count;
         if (QString::compare(combo->itemText(index), wanted, Qt::CaseInsensitive) == 0) {
             return index;
-        }
-    }
-    return CB_ERR;
-}
-
-int CComboBox::SelectString(int startAfter, const char* prefix) {
-    auto* combo = As<QComboBox>(this);
-    if (combo == nullptr) {
-        return CB_ERR;
-    }
-    const QString wanted = ToQ(prefix);
-    const int count = combo->count();
-    for (int step = 1; step <= count; ++step) {
-        const int index = ((startAfter < 0 ? -1 : startAfter) + step) % count;
-        if (combo->itemText(index).startsWith(wanted, Qt::CaseInsensitive)) {
-            return SetCurSel(index);
         }
     }
     return CB_ERR;
@@ -713,16 +645,6 @@ BOOL CComboBox::LimitText(int maxChars) {
 BOOL CComboBox::GetDroppedState() const {
     auto* combo = dynamic_cast<platform::detail::ComboWidget*>(WidgetOf(this));
     return combo != nullptr && combo->dropped();
-}
-
-void CComboBox::ShowDropDown(BOOL show) {
-    if (auto* combo = As<QComboBox>(this)) {
-        if (show) {
-            combo->showPopup();
-        } else {
-            combo->hidePopup();
-        }
-    }
 }
 
 // ---- CListCtrl ------------------------------------------------------------------------------
@@ -749,15 +671,6 @@ int CListCtrl::InsertColumn(int column, const char* heading, int format, int wid
     list->setColumnWidth(
         at, width >= 0 ? width : list->fontMetrics().horizontalAdvance(header->text()) + 12);
     return at;
-}
-
-BOOL CListCtrl::DeleteColumn(int column) {
-    auto* list = ListOf(this);
-    if (list == nullptr || column < 0 || column >= list->columnCount()) {
-        return FALSE;
-    }
-    list->removeColumn(column);
-    return TRUE;
 }
 
 BOOL CListCtrl::SetColumnWidth(int column, int width) {
@@ -843,21 +756,6 @@ int CListCtrl::GetSelectionMark() const {
     return list == nullptr ? -1 : list->mark;
 }
 
-int CListCtrl::SetSelectionMark(int item) {
-    auto* list = ListOf(this);
-    if (list == nullptr) {
-        return -1;
-    }
-    const int previous = list->mark;
-    if (item >= 0 && item < list->rowCount()) {
-        list->selectRow(item);
-    } else {
-        list->clearSelection();
-    }
-    list->mark = item >= 0 && item < list->rowCount() ? item : -1;
-    return previous;
-}
-
 DWORD CListCtrl::GetExtendedStyle() const {
     auto* list = ListOf(this);
     return list == nullptr ? 0 : list->property(platform::detail::kExStyleProperty).toUInt();
@@ -889,16 +787,6 @@ LONG CTabCtrl::InsertItem(int item, const char* text) {
     }
     platform::detail::Quietly quietly(tab);
     return tab->bar->insertTab(std::min(item, tab->bar->count()), ToQ(text));
-}
-
-BOOL CTabCtrl::DeleteItem(int item) {
-    auto* tab = TabOf(this);
-    if (tab == nullptr || item < 0 || item >= tab->bar->count()) {
-        return FALSE;
-    }
-    platform::detail::Quietly quietly(tab);
-    tab->bar->removeTab(item);
-    return TRUE;
 }
 
 BOOL CTabCtrl::DeleteAllItems() {
@@ -1047,24 +935,4 @@ int CSliderCtrl::SetLineSize(int size) {
     const int previous = slider->singleStep();
     slider->setSingleStep(size);
     return previous;
-}
-
-int CSliderCtrl::GetLineSize() const {
-    auto* slider = As<QSlider>(this);
-    return slider == nullptr ? 0 : slider->singleStep();
-}
-
-int CSliderCtrl::SetPageSize(int size) {
-    auto* slider = As<QSlider>(this);
-    if (slider == nullptr) {
-        return 0;
-    }
-    const int previous = slider->pageStep();
-    slider->setPageStep(size);
-    return previous;
-}
-
-int CSliderCtrl::GetPageSize() const {
-    auto* slider = As<QSlider>(this);
-    return slider == nullptr ? 0 : slider->pageStep();
 }

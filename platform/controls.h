@@ -27,14 +27,10 @@ class CEdit : public CWnd {
 public:
     // The most characters the user can enter (program-set text is not cut); 0: no limit.
     void SetLimitText(UINT maxChars);
-    void LimitText(int maxChars = 0) { SetLimitText(static_cast<UINT>(maxChars)); }
     UINT GetLimitText() const;
     // 0 shows the text in plain; any other character masks it.
     void SetPasswordChar(char ch);
     char GetPasswordChar() const;
-    void SetSel(int start, int end, BOOL noScroll = FALSE);  // (0, -1): everything
-    void GetSel(int& start, int& end) const;
-    void SetReadOnly(BOOL readOnly = TRUE);
 
 protected:
     friend struct platform::detail::WindowState;
@@ -54,20 +50,16 @@ class CComboBox : public CWnd {
 public:
     int AddString(const char* text);                // at the end, or sorted for a sorted list
     int InsertString(int index, const char* text);  // -1: at the end
-    int DeleteString(UINT index);                   // the number left, or CB_ERR
     void ResetContent();                            // also empties the edit field
     int GetCount() const;
     int GetCurSel() const;  // CB_ERR when nothing is selected
     // Selects without notifying; a combo box's edit field takes the entry's text. -1 clears
     // the selection (and the edit field). Returns the index, or CB_ERR.
     int SetCurSel(int index);
-    int GetLBText(int index, std::string& text) const;  // the length, or CB_ERR
-    int GetLBTextLen(int index) const;
+    int GetLBText(int index, std::string& text) const;            // the length, or CB_ERR
     int FindStringExact(int startAfter, const char* text) const;  // case-insensitive
-    int SelectString(int startAfter, const char* prefix);
     BOOL LimitText(int maxChars);  // the edit field, as CEdit::SetLimitText
     BOOL GetDroppedState() const;
-    void ShowDropDown(BOOL show = TRUE);
 };
 
 // List view extended styles and column formats.
@@ -82,7 +74,6 @@ class CListCtrl : public CWnd {
 public:
     int InsertColumn(int column, const char* heading, int format = LVCFMT_LEFT,
                      int width = -1);  // returns the column index, or -1
-    BOOL DeleteColumn(int column);
     BOOL SetColumnWidth(int column, int width);
     int GetColumnWidth(int column) const;        // as the user left it; 0 for no column
     int InsertItem(int item, const char* text);  // returns the row index, or -1
@@ -93,7 +84,6 @@ public:
     int GetItemCount() const;
     // The row the user selected last, -1 when there is none (also after DeleteAllItems).
     int GetSelectionMark() const;
-    int SetSelectionMark(int item);  // also selects the row; returns the previous mark
     DWORD GetExtendedStyle() const;
     DWORD SetExtendedStyle(DWORD style);  // returns the previous style
 };
@@ -103,7 +93,6 @@ public:
 class CTabCtrl : public CWnd {
 public:
     LONG InsertItem(int item, const char* text);  // returns the index, or -1
-    BOOL DeleteItem(int item);
     BOOL DeleteAllItems();
     int GetItemCount() const;
     int GetCurSel() const;    // -1 when there are no tabs
@@ -133,7 +122,4 @@ public:
     int GetPos() const;
     void SetTicFreq(int frequency);
     int SetLineSize(int size);  // returns the previous size
-    int GetLineSize() const;
-    int SetPageSize(int size);
-    int GetPageSize() const;
 };

@@ -35,7 +35,6 @@ struct FontData {
     int height = 0;
     int width = 0;
     int weight = FW_NORMAL;
-    int pointTenths = 0;
     bool italic = false, underline = false, strikeOut = false;
 
     static FontData& Of(const CFont& font) { return *font.d_; }
@@ -141,11 +140,7 @@ QFont FontOf(const CFont& font) {
 
 QFont FontFromParameters(const FontData& data) {
     QFont qfont(MapFaceName(data.face));
-    if (data.pointTenths > 0) {
-        qfont.setPointSizeF(data.pointTenths / 10.0);
-    } else {
-        qfont.setPixelSize(data.height == 0 ? 12 : std::abs(data.height));
-    }
+    qfont.setPixelSize(data.height == 0 ? 12 : std::abs(data.height));
     qfont.setWeight(
         static_cast<QFont::Weight>(std::clamp(data.weight == 0 ? 400 : data.weight, 100, 900)));
     qfont.setItalic(data.italic);
@@ -226,12 +221,6 @@ BOOL CPen::CreatePen(int style, int width, COLORREF color) {
     return TRUE;
 }
 
-BOOL CPen::DeleteObject() {
-    const BOOL was = d_->created;
-    *d_ = {};
-    return was;
-}
-
 CBrush::CBrush() : d_(std::make_unique<platform::detail::BrushData>()) {}
 CBrush::CBrush(COLORREF color) : CBrush() {
     CreateSolidBrush(color);
@@ -241,12 +230,6 @@ CBrush::~CBrush() = default;
 BOOL CBrush::CreateSolidBrush(COLORREF color) {
     *d_ = {true, color};
     return TRUE;
-}
-
-BOOL CBrush::DeleteObject() {
-    const BOOL was = d_->created;
-    *d_ = {};
-    return was;
 }
 
 CFont::CFont() : d_(std::make_unique<platform::detail::FontData>()) {}
@@ -269,27 +252,6 @@ BOOL CFont::CreateFont(int height, int width, int /*escapement*/, int /*orientat
     d_->underline = underline != 0;
     d_->strikeOut = strikeOut != 0;
     return TRUE;
-}
-
-BOOL CFont::CreatePointFont(int pointSizeTenths, const char* faceName) {
-    if (d_->created) {
-        return FALSE;
-    }
-    *d_ = {};
-    d_->created = true;
-    d_->face = faceName == nullptr ? "" : faceName;
-    d_->pointTenths = pointSizeTenths;
-    return TRUE;
-}
-
-BOOL CFont::DeleteObject() {
-    const BOOL was = d_->created;
-    *d_ = {};
-    return was;
-}
-
-const void* CFont::GetSafeHandle() const {
-    return d_->created ? d_.get() : nullptr;
 }
 
 CBitmap::CBitmap() : d_(std::make_shared<platform::detail::BitmapData>()) {}
@@ -315,12 +277,6 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC* /*reference*/, int width, int height) 
     d_->image = QImage(width, height, QImage::Format_RGB32);
     d_->image.fill(Qt::black);
     return TRUE;
-}
-
-BOOL CBitmap::DeleteObject() {
-    const BOOL was = !d_->image.isNull();
-    d_ = std::make_shared<platform::detail::BitmapData>();
-    return was;
 }
 
 const void* CBitmap::GetSafeHandle() const {
@@ -362,15 +318,6 @@ BOOL CDC::CreateCompatibleDC(CDC* /*reference*/) {
     return TRUE;
 }
 
-BOOL CDC::DeleteDC() {
-    if (d_->kind == DCData::Kind::None) {
-        return FALSE;
-    }
-    d_->ClosePainter();
-    *d_ = DCData{};
-    return TRUE;
-}
-
 BOOL CDC::IsPrinting() const {
     return FALSE;
 }
@@ -401,9 +348,6 @@ CFont* CDC::SelectObject(CFont* font) {
 COLORREF CDC::SetTextColor(COLORREF color) {
     return std::exchange(d_->textColor, color);
 }
-COLORREF CDC::GetTextColor() const {
-    return d_->textColor;
-}
 COLORREF CDC::SetBkColor(COLORREF color) {
     return std::exchange(d_->bkColor, color);
 }
@@ -413,17 +357,10 @@ COLORREF CDC::GetBkColor() const {
 int CDC::SetBkMode(int mode) {
     return std::exchange(d_->bkMode, mode);
 }
-int CDC::GetBkMode() const {
-    return d_->bkMode;
-}
 
 CPoint CDC::SetWindowOrg(int x, int y) {
     const QPoint previous = std::exchange(d_->origin, QPoint(x, y));
     return {previous.x(), previous.y()};
-}
-
-CPoint CDC::GetWindowOrg() const {
-    return {d_->origin.x(), d_->origin.y()};
 }
 
 int CDC::GetClipBox(LPRECT rect) const {
@@ -508,24 +445,6 @@ int CDC::DrawText(const char* text, LPRECT rect, UINT format) {
     return bounds.height();
 }
 
-BOOL CDC::TextOut(int x, int y, const char* text) {
-    QPainter* painter = d_->Painter();
-    if (painter == nullptr || text == nullptr) {
-        return FALSE;
-    }
-    const QString qtext = ToQ(text);
-    const QFont font = d_->CurrentFont();
-    const QFontMetrics metrics(font);
-    const QRect bounds(x, y, metrics.horizontalAdvance(qtext), metrics.height());
-    painter->setFont(font);
-    if (d_->bkMode == OPAQUE) {
-        painter->fillRect(bounds, ToQColor(d_->bkColor));
-    }
-    painter->setPen(ToQColor(d_->textColor));
-    painter->drawText(bounds, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, qtext);
-    return TRUE;
-}
-
 CSize CDC::GetTextExtent(const char* text) const {
     const QFontMetrics metrics(d_->CurrentFont());
     return {metrics.horizontalAdvance(ToQ(text)), metrics.height()};
@@ -564,16 +483,6 @@ BOOL CDC::LineTo(int x, int y) {
                                         : Qt::SolidLine);
     painter->setPen(qpen);
     painter->drawLine(from, to);
-    return TRUE;
-}
-
-BOOL CDC::DrawIcon(int x, int y, HICON icon) {
-    QPainter* painter = d_->Painter();
-    const QIcon qicon = platform::detail::IconFor(icon);
-    if (painter == nullptr || qicon.isNull()) {
-        return FALSE;
-    }
-    painter->drawPixmap(x, y, qicon.pixmap(32, 32));
     return TRUE;
 }
 

@@ -72,7 +72,6 @@ public:
     CPen(int style, int width, COLORREF color);
     ~CPen();
     BOOL CreatePen(int style, int width, COLORREF color);
-    BOOL DeleteObject();
 
 private:
     friend class CDC;
@@ -85,7 +84,6 @@ public:
     explicit CBrush(COLORREF color);
     ~CBrush();
     BOOL CreateSolidBrush(COLORREF color);
-    BOOL DeleteObject();
 
 private:
     friend class CDC;
@@ -107,9 +105,6 @@ public:
     BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
                     BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision,
                     BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily, const char* faceName);
-    BOOL CreatePointFont(int pointSizeTenths, const char* faceName);
-    BOOL DeleteObject();
-    const void* GetSafeHandle() const;  // null until created
 
 private:
     friend class CDC;
@@ -138,7 +133,6 @@ public:
     BOOL LoadBitmap(UINT resourceId);
     // A w x h surface like the one `reference` draws on, initially black.
     BOOL CreateCompatibleBitmap(CDC* reference, int width, int height);
-    BOOL DeleteObject();
     const void* GetSafeHandle() const;  // null while empty
     int GetBitmap(BITMAP* info) const;  // 0 while empty
     CSize GetSize() const;              // 0 x 0 while empty
@@ -157,7 +151,6 @@ public:
 
     // A memory context; it draws into the bitmap selected into it (nothing before that).
     BOOL CreateCompatibleDC(CDC* reference);
-    BOOL DeleteDC();
     BOOL IsPrinting() const;  // always FALSE: there are no printer contexts
 
     // Each returns the object selected before (null for the context's default). Selecting
@@ -167,14 +160,10 @@ public:
     CFont* SelectObject(CFont* font);
 
     COLORREF SetTextColor(COLORREF color);  // returns the previous value
-    COLORREF GetTextColor() const;
     COLORREF SetBkColor(COLORREF color);
     COLORREF GetBkColor() const;
-    int SetBkMode(int mode);  // TRANSPARENT or OPAQUE (the default)
-    int GetBkMode() const;
+    int SetBkMode(int mode);            // TRANSPARENT or OPAQUE (the default)
     CPoint SetWindowOrg(int x, int y);  // logical (x, y) maps to the surface's (0, 0)
-    CPoint SetWindowOrg(POINT point) { return SetWindowOrg(point.x, point.y); }
-    CPoint GetWindowOrg() const;
     // The area being drawn, in logical coordinates: the region a paint context repaints,
     // or the whole selected bitmap.
     int GetClipBox(LPRECT rect) const;
@@ -189,12 +178,10 @@ public:
     int DrawText(const std::string& text, LPRECT rect, UINT format) {
         return DrawText(text.c_str(), rect, format);
     }
-    BOOL TextOut(int x, int y, const char* text);
     CSize GetTextExtent(const char* text) const;
     // Lines in the selected pen; LineTo leaves out the end point.
     CPoint MoveTo(int x, int y);
     BOOL LineTo(int x, int y);
-    BOOL DrawIcon(int x, int y, HICON icon);  // the 32 x 32 image
 
     BOOL BitBlt(int x, int y, int width, int height, CDC* source, int xSource, int ySource,
                 DWORD rop);

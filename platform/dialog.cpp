@@ -287,7 +287,9 @@ INT_PTR CDialog::DoModal() {
         widget->show();
         widget->activateWindow();
         const platform::detail::ModalRun run([this] { EndDialog(IDCANCEL); });
-        platform::detail::RunModalScript(*this);
+        if (const auto script = platform::detail::testHooks.runModalScript) {
+            script(*this);
+        }
         if (!modalEnded_) {
             loop.exec(QEventLoop::DialogExec);
         }

@@ -5,11 +5,13 @@
 #include <QFont>
 #include <QImage>
 #include <QPointer>
+#include <QSystemTrayIcon>
 #include <QWidget>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -134,20 +136,37 @@ QIcon IconFor(HICON icon);
 void RemoveAllTrayIcons();
 int ShowMessageBox(QWidget* owner, const char* text, const char* caption, UINT type);
 
-// Testing seams read by the implementation (testing.cpp).
-bool TimersAreManual();
-bool RunModalScript(CDialog& dialog);  // true: a script drives this modal run
-struct MessageBoxSeam {
-    static bool Active();
-    static int Answer(const char* text, const char* caption, UINT type);
+// The notification area's icons (shell.cpp), also for the test library's view of them.
+struct TrayEntry {
+    HWND owner = nullptr;
+    UINT id = 0;
+    UINT callbackMessage = 0;
+    HICON icon = nullptr;
+    std::string tip;
+    QSystemTrayIcon* qt = nullptr;
 };
-bool BeepIntercepted(UINT type);
-struct MenuSeam {
-    static bool Active();
-    static UINT Choose(HWND owner, POINT at,
-                       const std::vector<std::pair<UINT, std::string>>& items);
+std::vector<std::unique_ptr<TrayEntry>>& Tray();  // in order of adding
+UINT IconId(HICON icon);                          // the resource id; 0 for none
+// A click as the desktop reports it, delivered to the owner as the mouse messages a click is
+// made of (what a QSystemTrayIcon's activation does).
+void DeliverTrayClick(HWND owner, UINT id, QSystemTrayIcon::ActivationReason reason);
+
+// Hooks for the seams of the test library (testing.cpp), which sets them when a test makes
+// its first script, recorder or override. The program never sets them: each hook is asked
+// only when set, and a set hook declines while no test object of its kind lives.
+struct TestHooks {
+    bool (*timersAreManual)() = nullptr;
+    void (*runModalScript)(CDialog& dialog) = nullptr;  // once the modal run has started
+    std::optional<int> (*answerMessageBox)(const char* text, const char* caption,
+                                           UINT type) = nullptr;
+    bool (*interceptBeep)(UINT type) = nullptr;  // true: the beep is taken, not sounded
+    std::optional<UINT> (*chooseFromMenu)(
+        HWND owner, POINT at, const std::vector<std::pair<UINT, std::string>>& items) = nullptr;
+    // May change the version reported, or fail the query of the record size asked.
+    void (*overrideVersion)(DWORD* major, DWORD* minor, DWORD* build, bool extended,
+                            bool* fails) = nullptr;
 };
-bool VersionOverride(DWORD* major, DWORD* minor, DWORD* build, bool extended, bool* fails);
+inline TestHooks testHooks;
 
 // A modal run (dialog, message box, pop-up menu) while its loop runs; `end` ends it as
 // cancelled. EndModalRuns (dialog.h) calls the `end` of every open one.

@@ -18,7 +18,6 @@
 #include "platform/dialog_template.h"
 #include "platform/instance_channel.h"
 #include "platform/internal.h"
-#include "platform/testing.h"
 
 namespace platform::detail {
 namespace {
@@ -37,6 +36,8 @@ std::map<UINT, IconEntry>& Icons() {
     return icons;
 }
 
+}  // namespace
+
 UINT IconId(HICON icon) {
     const auto value = reinterpret_cast<UINT_PTR>(icon);
     if (value <= kIconHandleBase) {
@@ -48,19 +49,12 @@ UINT IconId(HICON icon) {
 
 // ---- the notification area ----------------------------------------------------------------
 
-struct TrayEntry {
-    HWND owner = nullptr;
-    UINT id = 0;
-    UINT callbackMessage = 0;
-    HICON icon = nullptr;
-    std::string tip;
-    QSystemTrayIcon* qt = nullptr;
-};
-
 std::vector<std::unique_ptr<TrayEntry>>& Tray() {
     static std::vector<std::unique_ptr<TrayEntry>> entries;
     return entries;
 }
+
+namespace {
 
 TrayEntry* FindTray(HWND owner, UINT id) {
     for (auto& entry : Tray()) {
@@ -94,8 +88,9 @@ void Apply(TrayEntry& entry, const NOTIFYICONDATAA& data) {
     }
 }
 
-// The desktop reports clicks, not button transitions; they reach the owner as the mouse
-// messages a click is made of.
+}  // namespace
+
+// The desktop reports clicks, not button transitions.
 void DeliverTrayClick(HWND owner, UINT id, QSystemTrayIcon::ActivationReason reason) {
     std::vector<UINT> messages;
     switch (reason) {
@@ -123,6 +118,8 @@ void DeliverTrayClick(HWND owner, UINT id, QSystemTrayIcon::ActivationReason rea
                           static_cast<LPARAM>(mouse));
     }
 }
+
+namespace {
 
 void RemoveTray(TrayEntry* entry) {
     auto& entries = Tray();
@@ -176,8 +173,10 @@ int EscapeAnswer(UINT type) {
 int ShowMessageBox(QWidget* owner, const char* text, const char* caption, UINT type) {
     const UINT buttons = type & 0x0F;
     const int first = buttons == MB_YESNO || buttons == 3 /* MB_YESNOCANCEL */ ? IDYES : IDOK;
-    if (MessageBoxSeam::Active()) {
-        return MessageBoxSeam::Answer(text, caption, type);
+    if (testHooks.answerMessageBox != nullptr) {
+        if (const std::optional<int> answer = testHooks.answerMessageBox(text, caption, type)) {
+            return *answer;
+        }
     }
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
         return first;
@@ -326,12 +325,6 @@ BOOL CMenu::LoadMenu(UINT resourceId) {
     return TRUE;
 }
 
-BOOL CMenu::DestroyMenu() {
-    const bool had = !d_->popups.empty() || !d_->items.empty();
-    *d_ = {};
-    return had ? TRUE : FALSE;
-}
-
 CMenu* CMenu::GetSubMenu(int position) {
     return position >= 0 && position < static_cast<int>(d_->popups.size())
                ? d_->popups[static_cast<size_t>(position)].get()
@@ -340,12 +333,6 @@ CMenu* CMenu::GetSubMenu(int position) {
 
 UINT CMenu::GetMenuItemCount() const {
     return static_cast<UINT>(d_->popups.empty() ? d_->items.size() : d_->popups.size());
-}
-
-UINT CMenu::GetMenuItemID(int position) const {
-    return position >= 0 && position < static_cast<int>(d_->items.size())
-               ? d_->items[static_cast<size_t>(position)].first
-               : static_cast<UINT>(-1);
 }
 
 namespace {
@@ -381,8 +368,12 @@ BOOL CMenu::ModifyMenu(UINT item, UINT flags, UINT_PTR newCommand, const char* t
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT /*unused*/) {
     UINT chosen = 0;
     const HWND ownerHandle = owner == nullptr ? nullptr : owner->GetSafeHwnd();
-    if (platform::detail::MenuSeam::Active()) {
-        chosen = platform::detail::MenuSeam::Choose(ownerHandle, POINT{x, y}, d_->items);
+    const auto& hooks = platform::detail::testHooks;
+    if (const std::optional<UINT> scripted =
+            hooks.chooseFromMenu == nullptr
+                ? std::nullopt
+                : hooks.chooseFromMenu(ownerHandle, POINT{x, y}, d_->items)) {
+        chosen = *scripted;
     } else if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
         QMenu menu;
         menu.setFont(platform::detail::DialogFont());
@@ -463,8 +454,9 @@ int AfxMessageBox(const char* text, UINT type) {
 }
 
 BOOL MessageBeep(UINT type) {
-    if (!platform::detail::BeepIntercepted(type) &&
-        qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+    const auto& hooks = platform::detail::testHooks;
+    const bool intercepted = hooks.interceptBeep != nullptr && hooks.interceptBeep(type);
+    if (!intercepted && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
         QApplication::beep();
     }
     return TRUE;
@@ -480,8 +472,9 @@ BOOL GetVersionExA(OSVERSIONINFOA* info) {
     }
     DWORD major = 6, minor = 2, build = 9200;
     bool fails = false;
-    platform::detail::VersionOverride(&major, &minor, &build, size == sizeof(OSVERSIONINFOEXA),
-                                      &fails);
+    if (const auto& hooks = platform::detail::testHooks; hooks.overrideVersion != nullptr) {
+        hooks.overrideVersion(&major, &minor, &build, size == sizeof(OSVERSIONINFOEXA), &fails);
+    }
     if (fails) {
         return FALSE;
     }
@@ -492,40 +485,3 @@ BOOL GetVersionExA(OSVERSIONINFOA* info) {
     info->dwPlatformId = VER_PLATFORM_WIN32_NT;
     return TRUE;
 }
-
-// ---- seams that look at the notification area -------------------------------------------------
-
-namespace platform::testing {
-
-std::vector<TrayIconRecord> TrayIcons() {
-    std::vector<TrayIconRecord> records;
-    for (const auto& entry : platform::detail::Tray()) {
-        records.push_back({entry->owner, entry->id, entry->callbackMessage,
-                           platform::detail::IconId(entry->icon), entry->tip});
-    }
-    return records;
-}
-
-bool ClickTrayIcon(UINT id, TrayClick click) {
-    for (const auto& entry : platform::detail::Tray()) {
-        if (entry->id != id) {
-            continue;
-        }
-        const auto reason = click == TrayClick::Left    ? QSystemTrayIcon::Trigger
-                            : click == TrayClick::Right ? QSystemTrayIcon::Context
-                                                        : QSystemTrayIcon::DoubleClick;
-        if (entry->qt != nullptr) {
-            emit entry->qt->activated(reason);  // the path a desktop click takes
-        } else {
-            platform::detail::DeliverTrayClick(entry->owner, entry->id, reason);
-        }
-        return true;
-    }
-    return false;
-}
-
-UINT IconResourceId(HICON icon) {
-    return platform::detail::IconId(icon);
-}
-
-}  // namespace platform::testing

@@ -65,10 +65,8 @@ public:
     CMenu& operator=(const CMenu&) = delete;
 
     BOOL LoadMenu(UINT resourceId);
-    BOOL DestroyMenu();
     CMenu* GetSubMenu(int position);  // owned by this menu; null if there is none
     UINT GetMenuItemCount() const;
-    UINT GetMenuItemID(int position) const;  // (UINT)-1 for none
     int GetMenuString(UINT item, std::string& text, UINT flags) const;
     BOOL ModifyMenu(UINT item, UINT flags, UINT_PTR newCommand, const char* text);
     // Shows the menu at (x, y) and waits for the user. The chosen command goes to `owner`

@@ -3,22 +3,12 @@
 #include <chrono>
 #include <thread>
 
-namespace {
-std::function<void(DWORD)> g_sleepHook;
-}
+std::function<void(DWORD)> platform::detail::sleepHook;
 
 void Sleep(DWORD milliseconds) {
-    if (g_sleepHook) {
-        g_sleepHook(milliseconds);
+    if (platform::detail::sleepHook) {
+        platform::detail::sleepHook(milliseconds);
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
-
-namespace platform::testing {
-
-void SetSleepHook(std::function<void(DWORD)> hook) {
-    g_sleepHook = std::move(hook);
-}
-
-}  // namespace platform::testing

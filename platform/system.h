@@ -11,7 +11,14 @@ void Sleep(DWORD milliseconds);
 namespace platform::testing {
 
 // Replaces every Sleep with `hook` (tests count or skip the waits); an empty hook restores
-// real sleeping.
+// real sleeping. For tests only: it lives in corvane_platform_base_testing.
 void SetSleepHook(std::function<void(DWORD)> hook);
 
 }  // namespace platform::testing
+
+namespace platform::detail {
+
+// What Sleep runs instead of waiting; only SetSleepHook sets it.
+extern std::function<void(DWORD)> sleepHook;
+
+}  // namespace platform::detail

@@ -51,18 +51,15 @@ struct ModalState {
     int count = 0;
 };
 
-}  // namespace
-
 bool TimersAreManual() {
     return Top<TimerState>() != nullptr;
 }
 
-bool MessageBoxSeam::Active() {
-    return Top<BoxState>() != nullptr;
-}
-
-int MessageBoxSeam::Answer(const char* text, const char* caption, UINT type) {
+std::optional<int> AnswerMessageBox(const char* text, const char* caption, UINT type) {
     BoxState* state = Top<BoxState>();
+    if (state == nullptr) {
+        return std::nullopt;
+    }
     bool ended = false;
     if (!state->whileOpen.empty()) {
         const auto action = std::move(state->whileOpen.front());
@@ -83,7 +80,7 @@ int MessageBoxSeam::Answer(const char* text, const char* caption, UINT type) {
     return answer;
 }
 
-bool BeepIntercepted(UINT type) {
+bool InterceptBeep(UINT type) {
     BeepState* state = Top<BeepState>();
     if (state == nullptr) {
         return false;
@@ -92,38 +89,36 @@ bool BeepIntercepted(UINT type) {
     return true;
 }
 
-bool MenuSeam::Active() {
-    return Top<MenuState>() != nullptr;
-}
-
-UINT MenuSeam::Choose(HWND owner, POINT at,
-                      const std::vector<std::pair<UINT, std::string>>& items) {
+std::optional<UINT> ChooseFromMenu(HWND owner, POINT at,
+                                   const std::vector<std::pair<UINT, std::string>>& items) {
     MenuState* state = Top<MenuState>();
+    if (state == nullptr) {
+        return std::nullopt;
+    }
     state->shown.push_back({owner, at, items});
     if (state->choices.empty()) {
-        return 0;
+        return 0u;
     }
     const UINT choice = state->choices.front();
     state->choices.pop_front();
     return choice;
 }
 
-bool VersionOverride(DWORD* major, DWORD* minor, DWORD* build, bool extended, bool* fails) {
+void OverrideVersion(DWORD* major, DWORD* minor, DWORD* build, bool extended, bool* fails) {
     const VersionState* state = Top<VersionState>();
     if (state == nullptr) {
-        return false;
+        return;
     }
     *major = state->major;
     *minor = state->minor;
     *build = state->build;
     *fails = extended ? state->extendedFails : state->basicFails;
-    return true;
 }
 
-bool RunModalScript(CDialog& dialog) {
+void RunModalScript(CDialog& dialog) {
     ModalState* state = Top<ModalState>();
     if (state == nullptr) {
-        return false;
+        return;
     }
     ++state->count;
     std::function<void(CWnd&)> action;
@@ -147,9 +142,17 @@ bool RunModalScript(CDialog& dialog) {
             }
         },
         Qt::QueuedConnection);
-    return true;
 }
 
+// Each seam object pushes its state here; the platform asks the hooks from then on.
+template <typename State>
+void Push(std::unique_ptr<State> state) {
+    testHooks = {TimersAreManual, RunModalScript, AnswerMessageBox,
+                 InterceptBeep,   ChooseFromMenu, OverrideVersion};
+    Stack<State>().push_back(std::move(state));
+}
+
+}  // namespace
 }  // namespace platform::detail
 
 namespace platform::testing {
@@ -214,7 +217,7 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
 }
 
 MessageBoxScript::MessageBoxScript() {
-    Stack<detail::BoxState>().push_back(std::make_unique<detail::BoxState>());
+    detail::Push<detail::BoxState>(std::make_unique<detail::BoxState>());
 }
 MessageBoxScript::~MessageBoxScript() {
     Stack<detail::BoxState>().pop_back();
@@ -230,7 +233,7 @@ const std::vector<MessageBoxRecord>& MessageBoxScript::Shown() const {
 }
 
 BeepRecorder::BeepRecorder() {
-    Stack<detail::BeepState>().push_back(std::make_unique<detail::BeepState>());
+    detail::Push<detail::BeepState>(std::make_unique<detail::BeepState>());
 }
 BeepRecorder::~BeepRecorder() {
     Stack<detail::BeepState>().pop_back();
@@ -240,7 +243,7 @@ const std::vector<UINT>& BeepRecorder::Beeps() const {
 }
 
 ReportedVersion::ReportedVersion(DWORD major, DWORD minor, DWORD build) {
-    Stack<detail::VersionState>().push_back(
+    detail::Push<detail::VersionState>(
         std::make_unique<detail::VersionState>(detail::VersionState{major, minor, build}));
 }
 ReportedVersion::~ReportedVersion() {
@@ -254,14 +257,14 @@ void ReportedVersion::FailBasicQuery() {
 }
 
 ManualTimers::ManualTimers() {
-    Stack<detail::TimerState>().push_back(std::make_unique<detail::TimerState>());
+    detail::Push<detail::TimerState>(std::make_unique<detail::TimerState>());
 }
 ManualTimers::~ManualTimers() {
     Stack<detail::TimerState>().pop_back();
 }
 
 RunningTimers::RunningTimers() {
-    Stack<detail::TimerState>().push_back(nullptr);
+    detail::Push<detail::TimerState>(nullptr);
 }
 RunningTimers::~RunningTimers() {
     Stack<detail::TimerState>().pop_back();
@@ -289,7 +292,7 @@ std::optional<UINT> TimerInterval(const CWnd& window, UINT_PTR id) {
 }
 
 ModalDialogScript::ModalDialogScript() {
-    Stack<detail::ModalState>().push_back(std::make_unique<detail::ModalState>());
+    detail::Push<detail::ModalState>(std::make_unique<detail::ModalState>());
 }
 ModalDialogScript::~ModalDialogScript() {
     Stack<detail::ModalState>().pop_back();
@@ -302,7 +305,7 @@ int ModalDialogScript::Count() const {
 }
 
 MenuScript::MenuScript() {
-    Stack<detail::MenuState>().push_back(std::make_unique<detail::MenuState>());
+    detail::Push<detail::MenuState>(std::make_unique<detail::MenuState>());
 }
 MenuScript::~MenuScript() {
     Stack<detail::MenuState>().pop_back();
@@ -312,6 +315,37 @@ void MenuScript::QueueChoice(UINT command) {
 }
 const std::vector<ShownMenu>& MenuScript::Shown() const {
     return Top<detail::MenuState>()->shown;
+}
+
+std::vector<TrayIconRecord> TrayIcons() {
+    std::vector<TrayIconRecord> records;
+    for (const auto& entry : detail::Tray()) {
+        records.push_back({entry->owner, entry->id, entry->callbackMessage,
+                           detail::IconId(entry->icon), entry->tip});
+    }
+    return records;
+}
+
+bool ClickTrayIcon(UINT id, TrayClick click) {
+    for (const auto& entry : detail::Tray()) {
+        if (entry->id != id) {
+            continue;
+        }
+        const auto reason = click == TrayClick::Left    ? QSystemTrayIcon::Trigger
+                            : click == TrayClick::Right ? QSystemTrayIcon::Context
+                                                        : QSystemTrayIcon::DoubleClick;
+        if (entry->qt != nullptr) {
+            emit entry->qt->activated(reason);  // the path a desktop click takes
+        } else {
+            detail::DeliverTrayClick(entry->owner, entry->id, reason);
+        }
+        return true;
+    }
+    return false;
+}
+
+UINT IconResourceId(HICON icon) {
+    return detail::IconId(icon);
 }
 
 bool WaitCursorShown() {

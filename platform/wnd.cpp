@@ -527,10 +527,6 @@ void CWnd::SetWindowText(const char* text) {
     }
 }
 
-void CWnd::GetWindowText(std::string& text) const {
-    text = GetWindowText();
-}
-
 std::string CWnd::GetWindowText() const {
     WindowState* state = StateOf(this);
     if (state == nullptr) {
@@ -541,10 +537,6 @@ std::string CWnd::GetWindowText() const {
     }
     return state->widget == nullptr ? std::string()
                                     : platform::detail::FromQ(state->widget->windowTitle());
-}
-
-int CWnd::GetWindowTextLength() const {
-    return static_cast<int>(GetWindowText().size());
 }
 
 BOOL CWnd::EnableWindow(BOOL enable) {
@@ -600,11 +592,6 @@ BOOL CWnd::ShowWindow(int cmdShow) {
 BOOL CWnd::IsWindowVisible() const {
     QWidget* widget = WidgetOf(this);
     return widget != nullptr && widget->isVisible();
-}
-
-BOOL CWnd::IsIconic() const {
-    QWidget* widget = WidgetOf(this);
-    return widget != nullptr && widget->isMinimized();
 }
 
 void CWnd::SetFocus() {
@@ -672,17 +659,6 @@ CFont* CWnd::GetFont() const {
     return state->fontWrapper.get();
 }
 
-void CWnd::SetFont(CFont* font, BOOL redraw) {
-    QWidget* widget = WidgetOf(this);
-    if (widget == nullptr || font == nullptr) {
-        return;
-    }
-    widget->setFont(platform::detail::FontOf(*font));
-    if (redraw) {
-        widget->update();
-    }
-}
-
 void CWnd::SetIcon(HICON icon, BOOL /*bigIcon*/) {
     if (QWidget* widget = WidgetOf(this)) {
         widget->setWindowIcon(platform::detail::IconFor(icon));
@@ -725,24 +701,6 @@ void CWnd::ScreenToClient(LPRECT rect) const {
     POINT topLeft{rect->left, rect->top}, bottomRight{rect->right, rect->bottom};
     ScreenToClient(&topLeft);
     ScreenToClient(&bottomRight);
-    *rect = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-}
-
-void CWnd::ClientToScreen(LPPOINT point) const {
-    QWidget* widget = WidgetOf(this);
-    if (widget != nullptr && point != nullptr) {
-        const QPoint global = widget->mapToGlobal(QPoint(point->x, point->y));
-        *point = POINT{global.x(), global.y()};
-    }
-}
-
-void CWnd::ClientToScreen(LPRECT rect) const {
-    if (rect == nullptr) {
-        return;
-    }
-    POINT topLeft{rect->left, rect->top}, bottomRight{rect->right, rect->bottom};
-    ClientToScreen(&topLeft);
-    ClientToScreen(&bottomRight);
     *rect = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
 }
 
@@ -839,11 +797,6 @@ void CWnd::SetDlgItemText(int id, const char* text) {
     }
 }
 
-void CWnd::GetDlgItemText(int id, std::string& text) const {
-    CWnd* control = GetDlgItem(id);
-    text = control == nullptr ? std::string() : control->GetWindowText();
-}
-
 void CWnd::CheckDlgButton(int id, UINT check) {
     if (auto* button = dynamic_cast<CButton*>(GetDlgItem(id))) {
         button->SetCheck(static_cast<int>(check));
@@ -876,7 +829,8 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs, void* /*unused*/) {
         timer = std::make_unique<QTimer>();
         const auto handle = reinterpret_cast<HWND>(state->handle);
         QObject::connect(timer.get(), &QTimer::timeout, [handle, id] {
-            if (!platform::detail::TimersAreManual()) {
+            const auto manual = platform::detail::testHooks.timersAreManual;
+            if (manual == nullptr || !manual()) {
                 platform::detail::DeliverPosted(handle, WM_TIMER, id, 0);
             }
         });

@@ -54,9 +54,6 @@ struct CRect : RECT {
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
     CSize Size() const { return {Width(), Height()}; }
-    CPoint TopLeft() const { return {left, top}; }
-    CPoint BottomRight() const { return {right, bottom}; }
-    bool IsRectEmpty() const { return Width() <= 0 || Height() <= 0; }
     void OffsetRect(int dx, int dy) { left += dx, right += dx, top += dy, bottom += dy; }
     bool operator==(const CRect& o) const {
         return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
@@ -198,15 +195,12 @@ public:
     // The caption of a window, the text of a control (a combo box's edit field).
     void SetWindowText(const char* text);
     void SetWindowText(const std::string& text) { SetWindowText(text.c_str()); }
-    void GetWindowText(std::string& text) const;
     std::string GetWindowText() const;
-    int GetWindowTextLength() const;
 
     BOOL EnableWindow(BOOL enable = TRUE);  // nonzero if the window was disabled before
     BOOL IsWindowEnabled() const;
     BOOL ShowWindow(int cmdShow);  // SW_; nonzero if the window was visible before
     BOOL IsWindowVisible() const;
-    BOOL IsIconic() const;
     void SetFocus();
     BOOL SetForegroundWindow();
     DWORD GetStyle() const;  // WS_VISIBLE, WS_DISABLED, and PBS_SMOOTH for progress bars
@@ -217,7 +211,6 @@ public:
     void SetBkMode(int mode);
 
     CFont* GetFont() const;  // the window's own font (the template font for controls)
-    void SetFont(CFont* font, BOOL redraw = TRUE);
     void SetIcon(HICON icon, BOOL bigIcon);
 
     // ---- geometry -----------------------------------------------------------------------
@@ -225,8 +218,6 @@ public:
     void GetClientRect(LPRECT rect) const;  // origin 0, 0
     void ScreenToClient(LPRECT rect) const;
     void ScreenToClient(LPPOINT point) const;
-    void ClientToScreen(LPRECT rect) const;
-    void ClientToScreen(LPPOINT point) const;
     // Positions are in the parent's client coordinates (screen coordinates for a top level).
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
     void MoveWindow(LPCRECT rect, BOOL repaint = TRUE);
@@ -250,7 +241,6 @@ public:
     BOOL SubclassDlgItem(UINT id, CWnd* parent);
 
     void SetDlgItemText(int id, const char* text);
-    void GetDlgItemText(int id, std::string& text) const;
     void CheckDlgButton(int id, UINT check);
     UINT IsDlgButtonChecked(int id) const;
 

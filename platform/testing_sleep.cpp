@@ -1,0 +1,5 @@
+#include "platform/system.h"
+
+void platform::testing::SetSleepHook(std::function<void(DWORD)> hook) {
+    platform::detail::sleepHook = std::move(hook);
+}
