@@ -6,6 +6,10 @@
 #include "settings/settings_file.h"
 #include "wlandll/wlandll.h"
 
+static_assert(kLinkScanning == WLANDLL_LINK_SCANNING &&
+              kLinkInfrastructure == WLANDLL_LINK_INFRASTRUCTURE &&
+              kLinkAdHoc == WLANDLL_LINK_ADHOC && kLinkRefused == WLANDLL_LINK_REFUSED);
+
 int g_adapterReady = 0;
 LinkStatus g_linkStatus = {};
 TrafficStatistics g_statistics = {};
@@ -100,8 +104,8 @@ int CAdapter::HasChannel(LinkStatus* status) {
 }
 
 int CAdapter::IsAuthenticationOk() {
-    int result = API_GetStatusAuthStatus();
-    return (result == 2 || result == 4) ? 0 : 1;
+    const int result = API_GetStatusAuthStatus();
+    return (result == WLANDLL_AUTH_WEP_REQUIRED || result == WLANDLL_AUTH_WPA_REQUIRED) ? 0 : 1;
 }
 
 int CAdapter::ReadStatistics(TrafficStatistics* s) {

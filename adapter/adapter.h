@@ -16,8 +16,16 @@ struct SurveyEntry {
     std::int32_t wepEnabled;
 };
 
+// What the link is doing: the library's link states, under the program's own names.
+enum LinkState {
+    kLinkScanning = 0,
+    kLinkInfrastructure = 1,  // associated with an access point
+    kLinkAdHoc = 2,           // joined or started an ad hoc network
+    kLinkRefused = 3,         // the network refused the association
+};
+
 struct LinkStatus {
-    std::int32_t linkState;    // 1, 2: associated; 0 scanning; 3 refused
+    std::int32_t linkState;    // a LinkState
     std::int32_t networkMode;  // 0 ad hoc, otherwise infrastructure
     std::int32_t signalStrength;
     std::int32_t linkQuality;
@@ -74,6 +82,7 @@ public:
     void RefreshLinkStatus(LinkStatus* status);
     int RefreshChannel(LinkStatus* status);
     int HasChannel(LinkStatus* status);
+    // 0 when the last association failed for want of the encryption the network asks for.
     int IsAuthenticationOk();
     // 1 when the deltas are the traffic since the previous read, 0 for the baseline read.
     int ReadStatistics(TrafficStatistics* statistics);

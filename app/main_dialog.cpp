@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string_view>
 
 #include "adapter/adapter.h"
@@ -30,12 +31,10 @@ constexpr UINT_PTR kStartTimer = 3;    // retries the adapter start while there 
 constexpr UINT kStatusMs = 500;
 constexpr UINT kChannelMs = 100;
 constexpr UINT kStartMs = 5000;
-constexpr UINT kTrayCallbackMessage = 1135;
 constexpr DWORD kPauseAfterLossMs = 3000;
 
-constexpr const char* kTabKeys[] = {"Status",      "Configuration", "Profile",
-                                    "Site Survey", "Statistics",    "About"};
-constexpr int kReducedTabSet[] = {0, 4, 5};  // Status, Statistics, About
+constexpr const char* kTabKeys[kTabCount] = {"Status",      "Configuration", "Profile",
+                                             "Site Survey", "Statistics",    "About"};
 
 std::string Warning(const char* key) {
     return g_languageTable.Lookup("Warning Dialog", key);
@@ -83,11 +82,11 @@ CMainDlg::CMainDlg(CWnd* parent) : CDialog(res::IDD_MAIN, parent) {
     OnNotify(IDC_TAB, TCN_SELCHANGE, [this] { SelectTab(m_tabCtrl.GetCurSel()); });
     OnNotify(IDC_APPLY, BN_CLICKED, [this] { OnApply(); });
     OnCommand(res::ID_TRAY_OPEN, [this] {
-        SelectTab(0);
+        SelectTab(kStatusTab);
         ShowWindow(SW_SHOW);
     });
     OnCommand(res::ID_TRAY_ABOUT, [this] {
-        SelectTab(g_reducedTabs == 1 ? 2 : 5);
+        SelectTab(g_reducedTabs == 1 ? int(kReducedAboutTab) : int(kAboutTab));
         ShowWindow(SW_SHOW);
     });
     OnCommand(res::ID_TRAY_EXIT, [this] { OnExit(); });
@@ -159,7 +158,7 @@ BOOL CMainDlg::OnInitDialog() {
     });
 
     g_adapterReady = 0;
-    g_profileStatus = 0;
+    g_profileStatus = kProfileInForce;
     MaskSecretFields();
     g_reducedTabs = g_prevReducedTabs = 0;
     g_adapterStartCount = 0;
@@ -175,8 +174,8 @@ BOOL CMainDlg::OnInitDialog() {
 
     InsertTabs();
 
-    if (!m_trayIcon.Create(kTrayCallbackMessage, "Vorlanx", LoadIcon(res::IDI_TRAY_NO_LINK),
-                           res::IDR_TRAY_MENU))
+    if (!m_trayIcon.Create(CSystemTray::kCallbackMessage, "Vorlanx",
+                           LoadIcon(res::IDI_TRAY_NO_LINK), res::IDR_TRAY_MENU))
         return FALSE;
     LoadTexts();
     // No icon until the adapter is up; the hidden window stays for later.
@@ -188,7 +187,7 @@ BOOL CMainDlg::OnInitDialog() {
     m_statusTimer = SetTimer(kStatusTimer, kStatusMs);
 
     EnableApply(FALSE);
-    SelectTab(0);
+    SelectTab(kStatusTab);
     return TRUE;
 }
 
@@ -209,23 +208,24 @@ void CMainDlg::LoadTexts() {
 void CMainDlg::InsertTabs() {
     m_tabCtrl.DeleteAllItems();
     if (g_reducedTabs == 1) {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < int(std::size(kReducedTabSet)); ++i)
             m_tabCtrl.InsertItem(i, TabText(kReducedTabSet[i]).c_str());
     } else {
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < kTabCount; ++i)
             m_tabCtrl.InsertItem(i, TabText(i).c_str());
     }
 }
 
 CTabPage* CMainDlg::PageAt(int index) const {
-    static CTabPage* const kPages[] = {&g_statusTab,     &g_configurationTab, &g_profileTab,
-                                       &g_siteSurveyTab, &g_statisticsTab,    &g_aboutTab};
+    static CTabPage* const kPages[kTabCount] = {&g_statusTab,     &g_configurationTab,
+                                                &g_profileTab,    &g_siteSurveyTab,
+                                                &g_statisticsTab, &g_aboutTab};
     if (g_reducedTabs == 1) {
-        if (index < 0 || index > 2)
+        if (index < 0 || index >= int(std::size(kReducedTabSet)))
             return nullptr;
         index = kReducedTabSet[index];
     }
-    return (index >= 0 && index < 6) ? kPages[index] : nullptr;
+    return (index >= 0 && index < kTabCount) ? kPages[index] : nullptr;
 }
 
 void CMainDlg::SelectTab(int index) {
@@ -334,7 +334,7 @@ void CMainDlg::ShowScanningTipAndRemoveIcon() {
 void CMainDlg::OnAdapterLost() {
     g_adapterReady = 0;
     OnCancel();
-    SelectTab(0);
+    SelectTab(kStatusTab);
     ShowWindow(SW_HIDE);
     ShowScanningTipAndRemoveIcon();
     g_adapter.Stop();
@@ -347,13 +347,13 @@ void CMainDlg::UpdateTabSet() {
         g_reducedTabs = 1;
         if (g_prevReducedTabs != 1) {
             InsertTabs();
-            SelectTab(0);
+            SelectTab(kStatusTab);
         }
     } else {
         g_reducedTabs = 0;
         if (g_prevReducedTabs != 0) {
             InsertTabs();
-            SelectTab(0);
+            SelectTab(kStatusTab);
             // The adapter is ours again: give it our settings. Noted first, so that ticks
             // during a refusal's message do not apply them again.
             g_prevReducedTabs = 0;
@@ -411,17 +411,17 @@ void CMainDlg::OnApply() {
     g_awaitingLink = true;
     if (!ValidateWorkingSettings())
         return;
-    SelectTab(2);  // the Profile page's change detection runs before the apply
+    SelectTab(kProfileTab);  // the Profile page's change detection runs before the apply
     // Settings the file refused never reach the adapter.
     if (!SaveWorkingSettings())
         return;
-    if (g_profileStatus != 0 && g_currentProfile == 0) {
-        g_profileStatus = 0;
+    if (g_profileStatus != kProfileInForce && g_currentProfile == 0) {
+        g_profileStatus = kProfileInForce;
         g_profileTab.WriteCurrentProfile(0);
         g_currentProfile = 0;
     }
     g_adapter.ApplySettings(g_workingSettings);
-    SelectTab(0);
+    SelectTab(kStatusTab);
     MaskSecretFields();
     EnableApply(FALSE);
 }
@@ -429,31 +429,31 @@ void CMainDlg::OnApply() {
 void CMainDlg::OnOK() {
     if (g_adapterReady == 0)
         return;
-    if (g_profileStatus != 0) {
+    if (g_profileStatus != kProfileInForce) {
         if (!SaveWorkingSettings())
             return;
         g_profileTab.WriteCurrentProfile(0);
-        g_profileStatus = 0;
+        g_profileStatus = kProfileInForce;
         g_currentProfile = 0;
     }
     if (!ValidateWorkingSettings())
         return;
     if (m_btnApply.IsWindowEnabled())
         OnApply();
-    SelectTab(0);
+    SelectTab(kStatusTab);
     EndDialog(IDOK);
 }
 
 void CMainDlg::OnCancel() {
-    if (g_profileStatus != 0) {
-        g_profileStatus = 0;
+    if (g_profileStatus != kProfileInForce) {
+        g_profileStatus = kProfileInForce;
         g_profileTab.WriteCurrentProfile(0);
         g_currentProfile = 0;
     }
     g_profileTab.ReadProfile(g_currentProfile, g_workingSettings);
     g_profileTab.ReadProfile(g_currentProfile, g_savedSettings);
     MaskSecretFields();
-    SelectTab(0);
+    SelectTab(kStatusTab);
     EndDialog(IDCANCEL);
 }
 
@@ -461,7 +461,7 @@ BOOL CMainDlg::ApplyWorkingSettings() {
     if (!SaveWorkingSettings())
         return FALSE;
     g_adapter.ApplySettings(g_workingSettings);
-    SelectTab(0);
+    SelectTab(kStatusTab);
     MaskSecretFields();
     EnableApply(FALSE);
     return TRUE;
@@ -519,7 +519,7 @@ void CMainDlg::OnHandOver() {
     if (LeaveModalRunsFirst(kMsgHandOver))
         return;
     OnCancel();
-    SelectTab(0);
+    SelectTab(kStatusTab);
     ShowWindow(SW_HIDE);
     ShowScanningTipAndRemoveIcon();
     g_adapter.Stop();

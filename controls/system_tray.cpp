@@ -1,14 +1,15 @@
 #include "controls/system_tray.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "platform/app.h"
+#include "resources/dialog_templates.h"
 #include "settings/language_table.h"
 
 namespace {
 
-constexpr UINT kTrayCallbackMessage = 1135;
-constexpr UINT kMenuCommands[] = {32771, 32772, 32773};
+constexpr UINT kMenuCommands[] = {res::ID_TRAY_OPEN, res::ID_TRAY_ABOUT, res::ID_TRAY_EXIT};
 constexpr const char* kMenuTexts[] = {"Open", "About", "Exit"};
 
 }  // namespace
@@ -45,7 +46,7 @@ BOOL CSystemTray::AddIcon(HICON icon, UINT id) {
     m_nid.uID = id;
     m_nid.hIcon = icon;
     m_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    m_nid.uCallbackMessage = kTrayCallbackMessage;
+    m_nid.uCallbackMessage = kCallbackMessage;
     SetTip("VORLANX");
     return Shell_NotifyIconA(NIM_ADD, &m_nid);
 }
@@ -99,7 +100,7 @@ void CSystemTray::ShowMenu(CWnd* mainWindow) {
     CMenu* popup = menu.GetSubMenu(0);
     if (popup == nullptr)
         return;
-    for (UINT position = 0; position < 3; ++position) {
+    for (UINT position = 0; position < std::size(kMenuCommands); ++position) {
         std::string text = g_languageTable.Lookup("System Tray", kMenuTexts[position]);
         popup->ModifyMenu(position, MF_BYPOSITION | MF_STRING, kMenuCommands[position],
                           text.c_str());

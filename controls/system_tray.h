@@ -11,6 +11,8 @@
 class CSystemTray : public CWnd {
 public:
     static constexpr DWORD kRecordSize = 88;
+    // The message the icon's mouse actions arrive as.
+    static constexpr UINT kCallbackMessage = 1135;
 
     CSystemTray();
     ~CSystemTray() override;

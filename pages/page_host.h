@@ -6,6 +6,20 @@
 
 #include "platform/wintypes.h"
 
+// The tabs of the full set, by their place on the tab control.
+enum Tab {
+    kStatusTab = 0,
+    kConfigurationTab = 1,
+    kProfileTab = 2,
+    kSiteSurveyTab = 3,
+    kStatisticsTab = 4,
+    kAboutTab = 5,
+    kTabCount
+};
+// While the system's own wireless manager holds the adapter only these three are shown.
+enum ReducedTab { kReducedStatusTab = 0, kReducedStatisticsTab = 1, kReducedAboutTab = 2 };
+constexpr Tab kReducedTabSet[] = {kStatusTab, kStatisticsTab, kAboutTab};
+
 class CPageHost {
 public:
     virtual ~CPageHost() = default;

@@ -7,7 +7,7 @@ CPageHost* g_pMainDlg = nullptr;
 int g_maskPassphrase = 0;
 int g_maskWepKey = 0;
 int g_maskWpaPassphrase = 0;
-int g_profileStatus = 0;
+ProfileStatus g_profileStatus = kProfileInForce;
 int g_currentProfile = 0;
 int g_tabWidth = 0;
 

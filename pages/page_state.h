@@ -12,7 +12,18 @@ extern int g_maskPassphrase;
 extern int g_maskWepKey;
 extern int g_maskWpaPassphrase;
 
-extern int g_profileStatus;  // what the Profile page reports as pending; 0 nothing
+// What the Profile page reports as pending; its status line and buttons follow from it
+// (profile::kStatusRows).
+enum ProfileStatus {
+    kProfileInForce = 0,          // nothing pending: the settings in force are shown
+    kProfileCreating = 1,         // a new name is typed: remember to save
+    kProfileSaved = 2,            // just saved: press Activate to apply it
+    kProfileShown = 3,            // a stored profile, as it is stored
+    kProfileModified = 4,         // the working settings differ from the profile shown
+    kProfileBuiltInModified = 5,  // they differ from the built-in profile
+    kProfileStatusCount
+};
+extern ProfileStatus g_profileStatus;
 extern int g_currentProfile;
 extern int g_tabWidth;  // pixels, for centring the logos
 

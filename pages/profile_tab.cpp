@@ -88,12 +88,12 @@ void CProfileTab::RefreshProfiles() {
         m_strProfileName.clear();
     }
 
-    if (g_profileStatus != 1 && !SameSettings(g_workingSettings, g_savedSettings)) {
+    if (g_profileStatus != kProfileCreating && !SameSettings(g_workingSettings, g_savedSettings)) {
         if (g_currentProfile == 1) {
-            g_profileStatus = 5;
+            g_profileStatus = kProfileBuiltInModified;
             g_currentProfile = 0;
         } else {
-            g_profileStatus = 4;
+            g_profileStatus = kProfileModified;
         }
     }
     g_savedSettings = g_workingSettings;
@@ -120,9 +120,9 @@ void CProfileTab::FillSettingsList() {
 }
 
 void CProfileTab::UpdateStatus() {
-    const int status = std::clamp(g_profileStatus, 0, int(profile::kStatusRows.size()) - 1);
+    const int status = std::clamp(int(g_profileStatus), 0, int(profile::kStatusRows.size()) - 1);
     m_stcStatus.SetWindowText(Text(profile::kStatusRows[size_t(status)].key));
-    if (g_profileStatus == 5) {
+    if (g_profileStatus == kProfileBuiltInModified) {
         m_cbProfileName.ResetContent();
         m_strProfileName.clear();
     }
@@ -145,12 +145,12 @@ void CProfileTab::OnEditChangeProfileName() {
     g_currentProfile = -1;
     const int n = FindProfile(m_strProfileName);
     if (n == -1) {
-        g_profileStatus = 1;
+        g_profileStatus = kProfileCreating;
         UpdateStatus();
         return;
     }
     // The exact name of a stored profile loads it at once.
-    g_profileStatus = 3;
+    g_profileStatus = kProfileShown;
     g_currentProfile = n;
     ReadProfile(n, g_savedSettings);
     FillSettingsList();
@@ -164,7 +164,7 @@ void CProfileTab::OnSelChangeProfileName() {
     if (picked < 0 || picked >= m_profileCount)
         return;
     if (g_currentProfile != picked + 1 || m_strProfileName.empty())
-        g_profileStatus = 3;
+        g_profileStatus = kProfileShown;
     g_currentProfile = picked + 1;
     ReadProfile(g_currentProfile, g_savedSettings);
     m_strProfileName = m_profileNames[size_t(g_currentProfile - 1)];
@@ -204,7 +204,7 @@ void CProfileTab::OnSave() {
         return;
     }
     g_currentProfile = n;
-    g_profileStatus = 2;
+    g_profileStatus = kProfileSaved;
     RefreshProfiles();
 }
 
@@ -216,7 +216,7 @@ void CProfileTab::OnDelete() {
         return;
     }
     g_currentProfile = 1;
-    g_profileStatus = 3;
+    g_profileStatus = kProfileShown;
     RefreshProfiles();
 }
 
@@ -226,7 +226,7 @@ void CProfileTab::OnActivate() {
         Tell(refusal);
         return;
     }
-    g_profileStatus = 0;
+    g_profileStatus = kProfileInForce;
     WriteCurrentProfile(g_currentProfile);
     // Shows the Status page: this window is gone once it returns.
     if (g_pMainDlg != nullptr)
@@ -261,7 +261,7 @@ void CProfileTab::Tell(const char* key) {
 
 namespace profile {
 
-Buttons EnabledButtons(int status, int currentProfile, bool nameValid) {
+Buttons EnabledButtons(ProfileStatus status, int currentProfile, bool nameValid) {
     if (status < 0 || status >= int(kStatusRows.size()) || !nameValid)
         return {false, false, false};
     const StatusRow& row = kStatusRows[size_t(status)];
@@ -270,7 +270,7 @@ Buttons EnabledButtons(int status, int currentProfile, bool nameValid) {
     if (currentProfile == 1) {
         b.save = false;
         b.remove = false;
-        b.activate = status != 0;
+        b.activate = status != kProfileInForce;
     }
     // Delete and Activate act on a stored profile: with none in the name box they would
     // renumber the wrong profiles or make a number current that names none.

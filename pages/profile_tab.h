@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "pages/page_state.h"
 #include "pages/tab_page.h"
 #include "platform/controls.h"
 #include "settings/profile_store.h"
@@ -20,13 +21,13 @@ struct StatusRow {
     bool remove;
     bool activate;
 };
-constexpr std::array<StatusRow, 6> kStatusRows{{
-    {"Current Setting", false, false, false},                         // 0 in force
-    {"Creating new profile. Remember to save!", true, false, false},  // 1 new name typed
-    {"Press activate to apply profile setting.", false, true, true},  // 2 just saved
-    {"Profile Setting", false, true, true},                           // 3 stored profile
-    {"Modified. Remember to save!", true, true, false},               // 4 differs from it
-    {"Modified. Remember to save!", false, false, false},             // 5 differs from 1
+constexpr std::array<StatusRow, kProfileStatusCount> kStatusRows{{
+    {"Current Setting", false, false, false},                         // kProfileInForce
+    {"Creating new profile. Remember to save!", true, false, false},  // kProfileCreating
+    {"Press activate to apply profile setting.", false, true, true},  // kProfileSaved
+    {"Profile Setting", false, true, true},                           // kProfileShown
+    {"Modified. Remember to save!", true, true, false},               // kProfileModified
+    {"Modified. Remember to save!", false, false, false},             // kProfileBuiltInModified
 }};
 
 struct Buttons {
@@ -36,7 +37,7 @@ struct Buttons {
     bool operator==(const Buttons&) const = default;
 };
 // The buttons for a status, the profile in the name box and whether its text is a name.
-Buttons EnabledButtons(int status, int currentProfile, bool nameValid);
+Buttons EnabledButtons(ProfileStatus status, int currentProfile, bool nameValid);
 
 // Empty, or blanks only, is no name.
 bool IsValidProfileName(const std::string& name);

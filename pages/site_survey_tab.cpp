@@ -191,7 +191,7 @@ void CSiteSurveyTab::SelectNetwork(int index) {
     }
 
     // The Configuration page shows the keys of the working settings, which are none now.
-    g_profileStatus = 4;
+    g_profileStatus = kProfileModified;
     g_awaitingLink = true;
     g_maskPassphrase = 0;
     g_maskWepKey = 0;
@@ -201,7 +201,7 @@ void CSiteSurveyTab::SelectNetwork(int index) {
         return;
     // Both replace this page: nothing of it may be touched afterwards.
     if (network.wepEnabled == 1)
-        g_pMainDlg->SelectTab(1);
+        g_pMainDlg->SelectTab(kConfigurationTab);
     else
         g_pMainDlg->ApplyWorkingSettings();
 }
@@ -296,8 +296,8 @@ ProfileRecord Joined(const ProfileRecord& working, const SurveyEntry& network) {
     r.encryptionMode = network.wepEnabled == 1 ? kWep : kEncryptionOff;
     r.authenticationMode = kAuthAuto;
     r.preamble = kPreambleAuto;
-    r.fragmentationThreshold = 2432;
-    r.rtsThreshold = 2432;
+    r.fragmentationThreshold = advanced::kThresholdOff;
+    r.rtsThreshold = advanced::kThresholdOff;
     r.transmitPower = kTxPowerAuto;
     r.autoRate = 1;
     r.fixedRateIndex = kRate11M;

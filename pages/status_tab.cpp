@@ -112,25 +112,25 @@ void CStatusTab::RefreshStatus() {
 
     const LinkStatus& link = g_linkStatus;
     switch (link.linkState) {
-        case 0:
+        case kLinkScanning:
             SetDlgItemText(IDC_CONNECTED_TO,
                            Text(m_bScanningText ? kScanning : kEncryptionHint).c_str());
             g_awaitingLink = true;
             break;
-        case 1:
+        case kLinkInfrastructure:
             ShowConnectedTo();
             m_bScanningText = true;
             if (g_awaitingLink)
                 LinkUp(true);
             break;
-        case 2:
+        case kLinkAdHoc:
             ShowConnectedTo();
             g_awaitingLink = true;
             m_bScanningText = true;
             LinkUp(false);
             break;
-        case 3:
-            // Status 2 or 4: the network wants encryption that is not set up.
+        case kLinkRefused:
+            // The network wants encryption that is not set up: say so instead of scanning.
             m_bScanningText = g_adapter.IsAuthenticationOk() != 0;
             SetDlgItemText(IDC_CONNECTED_TO,
                            Text(m_bScanningText ? kScanning : kEncryptionHint).c_str());
@@ -158,7 +158,7 @@ void CStatusTab::RefreshStatus() {
 // While the adapter scans, the main dialog keeps `channel` current, so the value hops.
 void CStatusTab::ShowChannel() {
     const LinkStatus& link = g_linkStatus;
-    const bool linked = link.linkState != 0 && link.linkState != 3;
+    const bool linked = link.linkState != kLinkScanning && link.linkState != kLinkRefused;
     SetDlgItemText(IDC_CHANNEL,
                    std::to_string(linked ? link.connectChannel : link.channel).c_str());
 }
@@ -196,22 +196,12 @@ void CStatusTab::ShowMeters(bool percent, bool adHoc, int signal, int quality) {
 }
 
 void CStatusTab::UpdateTrayIcon(int signalStrength) {
-    const std::string connected = std::string(kProductText) + " " +
-                                  g_languageTable.Lookup("System Tray", "Connect to") + " " +
-                                  g_linkStatus.ssid;
-    UINT icon = res::IDI_TRAY_GOOD;
-    std::string tip = connected;
-    if (g_linkStatus.networkMode != 0) {
-        if (signalStrength == 0) {
-            icon = res::IDI_TRAY_NO_LINK;
-            tip =
-                std::string(kProductText) + " " + g_languageTable.Lookup("System Tray", "Scanning");
-        } else if (signalStrength >= 1 && signalStrength <= 5) {
-            icon = res::IDI_TRAY_WEAK;
-        } else if (signalStrength >= 6 && signalStrength <= 39) {
-            icon = res::IDI_TRAY_MEDIUM;
-        }
-    }
+    const UINT icon = TrayIconFor(g_linkStatus.networkMode, signalStrength);
+    const std::string tip =
+        std::string(kProductText) + " " +
+        (icon == res::IDI_TRAY_NO_LINK
+             ? g_languageTable.Lookup("System Tray", "Scanning")
+             : g_languageTable.Lookup("System Tray", "Connect to") + " " + g_linkStatus.ssid);
     if (g_pMainDlg != nullptr)
         g_pMainDlg->SetTrayIconAndTip(icon, tip);
 }
@@ -220,29 +210,41 @@ void CStatusTab::UpdateTrayIcon(int signalStrength) {
 
 std::optional<MeterDisplay> MetersForLinkState(int linkState) {
     switch (linkState) {
-        case 0:
-        case 3:
+        case kLinkScanning:
+        case kLinkRefused:
             return MeterDisplay{false, false, false};
-        case 1:
+        case kLinkInfrastructure:
             return MeterDisplay{true, false, true};
-        case 2:
+        case kLinkAdHoc:
             return MeterDisplay{false, true, false};
         default:
             return std::nullopt;
     }
 }
 
+UINT TrayIconFor(int networkMode, int signalStrength) {
+    if (networkMode == kAdHoc)
+        return res::IDI_TRAY_GOOD;
+    if (signalStrength == 0)
+        return res::IDI_TRAY_NO_LINK;
+    if (signalStrength >= 1 && signalStrength <= 5)
+        return res::IDI_TRAY_WEAK;
+    if (signalStrength >= 6 && signalStrength <= 39)
+        return res::IDI_TRAY_MEDIUM;
+    return res::IDI_TRAY_GOOD;
+}
+
 const char* NetworkModeKey(int networkMode) {
-    return networkMode == 0 ? "802.11 Ad-Hoc" : "Infrastructure";
+    return networkMode == kAdHoc ? "802.11 Ad-Hoc" : "Infrastructure";
 }
 
 const char* TxRateKey(int txRateIndex) {
     switch (txRateIndex) {
-        case 0:
+        case kRate1M:
             return "1 Mbps";
-        case 1:
+        case kRate2M:
             return "2 Mbps";
-        case 2:
+        case kRate5_5M:
             return "5.5 Mbps";
         default:
             return "11 Mbps";
@@ -250,9 +252,9 @@ const char* TxRateKey(int txRateIndex) {
 }
 
 const char* EncryptionKey(int privacyMode, int keyLength) {
-    if (privacyMode == 0)
+    if (privacyMode == kEncryptionOff)
         return "Disable";
-    if (privacyMode == 2 || privacyMode == 3)
+    if (privacyMode == kTkip || privacyMode == kAes)
         return "WPA";
     if (keyLength == 64)
         return "64-bit WEP";

@@ -16,7 +16,7 @@ public:
     // without the page's window.
     void UpdateTrayIcon(int signalStrength);
 
-    // Which message link state 0 shows: "Scanning..." (true) or the encryption hint that a
+    // Which message kLinkScanning shows: "Scanning..." (true) or the encryption hint that a
     // refused link left behind (false).
     bool m_bScanningText = true;
     CLogoStatic m_logo;
@@ -52,6 +52,9 @@ struct MeterDisplay {
     bool linkPositions;  // signal strength and link quality; otherwise position 0
 };
 std::optional<MeterDisplay> MetersForLinkState(int linkState);
+
+// The tray icon of a link: every ad hoc link shows as good, others by their signal.
+UINT TrayIconFor(int networkMode, int signalStrength);
 
 // Language keys (section "Status Tab") of the values.
 const char* NetworkModeKey(int networkMode);

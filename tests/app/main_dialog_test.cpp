@@ -442,7 +442,7 @@ TEST_F(MainDialogTest, AnApplyThatIsRefusedKeepsTheChannelOfTheNetwork) {
     dialog->EnableApply(TRUE);
     Click(*dialog, res::main_dlg::IDC_APPLY);
     poll(50);
-    ASSERT_EQ(g_linkStatus.linkState, 1);
+    ASSERT_EQ(g_linkStatus.linkState, kLinkInfrastructure);
     ASSERT_EQ(g_workingSettings.channel, 11);
 
     for (const char* key : {"9999999999", "8888888888"}) {
@@ -451,7 +451,7 @@ TEST_F(MainDialogTest, AnApplyThatIsRefusedKeepsTheChannelOfTheNetwork) {
         dialog->EnableApply(TRUE);
         Click(*dialog, res::main_dlg::IDC_APPLY);
         poll(50);
-        EXPECT_EQ(g_linkStatus.linkState, 3) << "the network refuses the key";
+        EXPECT_EQ(g_linkStatus.linkState, kLinkRefused) << "the network refuses the key";
         EXPECT_EQ(g_workingSettings.channel, 11);
         EXPECT_EQ(g_savedSettings.channel, 11);
         ProfileRecord stored;

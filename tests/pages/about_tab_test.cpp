@@ -21,7 +21,7 @@ protected:
 
 TEST_F(AboutPage, ShowsTheAdaptersValues) {
     Open("France");
-    dialog->SelectTab(5);
+    dialog->SelectTab(kAboutTab);
     EXPECT_EQ(Text(IDC_DOMAIN), "France");
     EXPECT_EQ(Text(IDC_MAC_ADDRESS), "02-0A-0B-3C-04-5E");
     EXPECT_EQ(Text(IDC_DRIVER_VERSION), "2.4.1.7");
@@ -38,7 +38,7 @@ TEST_F(AboutPage, TheDomainIsShownInTheUsersLanguage) {
                     "[About Tab]\r\nFrance=Frankreich\r\nDriver Date:=Treiberdatum:\r\n"
                     "Device=Geraet\r\n");
     CreateDialog();
-    dialog->SelectTab(5);
+    dialog->SelectTab(kAboutTab);
     EXPECT_EQ(Text(IDC_DOMAIN), "Frankreich");
     EXPECT_EQ(Text(IDC_DRIVER_DATE_LABEL), "Treiberdatum:");
     EXPECT_EQ(Text(IDC_DEVICE_GROUP), "Geraet");
@@ -50,7 +50,7 @@ TEST_F(AboutPage, WithoutTheAdapterTheLastValuesOrNothing) {
     SettingsAfterFirstRun();
     WlanSim_SetPresent(0);
     CreateDialog();
-    dialog->SelectTab(5);
+    dialog->SelectTab(kAboutTab);
     for (int id :
          {IDC_DOMAIN, IDC_MAC_ADDRESS, IDC_DRIVER_VERSION, IDC_DRIVER_DATE, IDC_UTILITY_DATE})
         EXPECT_EQ(Text(id), "") << id << ": not the template's placeholder";
@@ -59,19 +59,19 @@ TEST_F(AboutPage, WithoutTheAdapterTheLastValuesOrNothing) {
     WlanSim_SetPresent(1);
     Tick(3);
     ASSERT_EQ(g_adapterReady, 1);
-    dialog->SelectTab(5);
+    dialog->SelectTab(kAboutTab);
     ASSERT_EQ(Text(IDC_MAC_ADDRESS), "02-0A-0B-3C-04-5E");
     WlanSim_SetPresent(0);
     Tick(1);
     ASSERT_EQ(g_adapterReady, 0);
-    dialog->SelectTab(5);
+    dialog->SelectTab(kAboutTab);
     EXPECT_EQ(Text(IDC_MAC_ADDRESS), "02-0A-0B-3C-04-5E");
     EXPECT_EQ(Text(IDC_DOMAIN), "United States");
 }
 
 TEST_F(AboutPage, BothLogosAreCentredInTheTabWidth) {
     Open();
-    dialog->SelectTab(5);
+    dialog->SelectTab(kAboutTab);
     struct Case {
         CLogoStatic* logo;
         CRect dialogUnits;

@@ -28,7 +28,7 @@ protected:
     }
     // Shows the Configuration page as a click on its tab does.
     void ShowConfiguration() {
-        platform::testing::ClickTab(*dialog, res::main_dlg::IDC_TAB, 1);
+        platform::testing::ClickTab(*dialog, res::main_dlg::IDC_TAB, kConfigurationTab);
         ASSERT_NE(g_configurationTab.GetSafeHwnd(), nullptr);
     }
 

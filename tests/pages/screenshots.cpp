@@ -92,14 +92,14 @@ TEST_F(PageTest, DISABLED_SurveyAndProfileScreenshots) {
         WlanSim_SetManualClock(1);
         WlanSim_LoadConfigText(environment.c_str());
         Start();
-        platform::testing::ClickTab(*dialog, res::main_dlg::IDC_TAB, 2);
+        platform::testing::ClickTab(*dialog, res::main_dlg::IDC_TAB, kProfileTab);
         SelectAllText(g_profileTab, res::profile_tab::IDC_NAME);
         TypeText(g_profileTab, res::profile_tab::IDC_NAME, dark ? "Office at night" : "Office");
         Save(*dialog, "profile-new" + suffix);
         Click(g_profileTab, res::profile_tab::IDC_SAVE);
         Save(*dialog, "profile-saved" + suffix);
 
-        platform::testing::ClickTab(*dialog, res::main_dlg::IDC_TAB, 3);
+        platform::testing::ClickTab(*dialog, res::main_dlg::IDC_TAB, kSiteSurveyTab);
         Save(*dialog, "survey" + suffix);
         WlanSim_SetManualClock(0);
         bool shot = false;

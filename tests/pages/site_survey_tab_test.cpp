@@ -72,7 +72,7 @@ protected:
         Start([&](ProfileRecord& r) { r.networkMode = networkMode; });
     }
     void ShowSurvey() {
-        ClickTab(*dialog, res::main_dlg::IDC_TAB, 3);
+        ClickTab(*dialog, res::main_dlg::IDC_TAB, kSiteSurveyTab);
         ASSERT_NE(g_siteSurveyTab.GetSafeHwnd(), nullptr);
     }
     CWnd& Page() { return g_siteSurveyTab; }
@@ -162,7 +162,7 @@ TEST_F(SurveyPage, ConnectOnAnOpenNetworkSavesAndAppliesIt) {
     EXPECT_EQ(stored.autoRate, 1);
     EXPECT_TRUE(Journalled("API_SetSSID(\"Alpha\")"));
     EXPECT_EQ(g_currentPage, static_cast<CTabPage*>(&g_statusTab));
-    EXPECT_EQ(g_profileStatus, 4);
+    EXPECT_EQ(g_profileStatus, kProfileModified);
 }
 
 // A pasted passphrase the file cannot keep is what stops the Connect, and what is named.
@@ -346,7 +346,7 @@ TEST_P(HostileSsids, ReachTheAdapterAndTheFileWholeOrAreRefused) {
         ASSERT_EQ(boxes.Shown().size(), 1u);
         EXPECT_NE(boxes.Shown()[0].text.find("line break"), std::string::npos);
         EXPECT_EQ(g_workingSettings, working);
-        EXPECT_EQ(g_profileStatus, 0);
+        EXPECT_EQ(g_profileStatus, kProfileInForce);
         EXPECT_TRUE(Journal().empty());
         EXPECT_EQ(Entries(), before);
         return;

@@ -57,7 +57,7 @@ TEST_F(StatisticsPage, SamplesTakenWhileAnotherPageShowsAppearWhenItOpens) {
     const CHistogramCtrl& rx = g_statisticsTab.m_histRx;
     ASSERT_GT(rx.Sample(rx.Newest()), 10'000) << "traffic flows on the link";
 
-    dialog->SelectTab(4);
+    dialog->SelectTab(kStatisticsTab);
     const platform::testing::Image shot = GrabWindow(g_statisticsTab.m_histRx);
     CRect client;
     g_statisticsTab.m_histRx.GetClientRect(client);
@@ -71,7 +71,7 @@ TEST_F(StatisticsPage, SamplesTakenWhileAnotherPageShowsAppearWhenItOpens) {
 
 TEST_F(StatisticsPage, WithTheAdapterAbsentATickOnlyFollowsTheFaceColour) {
     Open();
-    dialog->SelectTab(4);
+    dialog->SelectTab(kStatisticsTab);
     g_statistics.txPackets = 10;
     g_statistics.rxPackets = 0x80000000u;
     ASSERT_TRUE(FireTimer(g_statisticsTab, 1));

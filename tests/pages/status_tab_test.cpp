@@ -35,7 +35,7 @@ protected:
 TEST_F(StatusPage, AnAssociationIsShownAndItsChannelReadOnce) {
     Open();
     Settle();
-    ASSERT_EQ(g_linkStatus.linkState, 1);
+    ASSERT_EQ(g_linkStatus.linkState, kLinkInfrastructure);
     StartJournal();
     sleeps.clear();
     Refresh();
@@ -69,7 +69,7 @@ TEST_F(StatusPage, AnAssociationIsShownAndItsChannelReadOnce) {
 TEST_F(StatusPage, AnAdHocCellShowsAdHocAndReadsTheChannelAtEveryRefresh) {
     Open();
     Join("Cell", [](ProfileRecord& r) { r.networkMode = kAdHoc; });
-    ASSERT_EQ(g_linkStatus.linkState, 2);
+    ASSERT_EQ(g_linkStatus.linkState, kLinkAdHoc);
     StartJournal();
     sleeps.clear();
     Refresh();
@@ -104,7 +104,7 @@ TEST_F(StatusPage, ARefusalForMissingEncryptionIsRememberedWhileScanning) {
             r.encryptionMode = c.encryption;
             r.wepKeys64[0] = "0123456789";
         });
-        ASSERT_EQ(g_linkStatus.linkState, 3);
+        ASSERT_EQ(g_linkStatus.linkState, kLinkRefused);
         Refresh();
         EXPECT_EQ(Text(IDC_CONNECTED_TO), c.shown);
         EXPECT_FALSE(g_statusTab.m_signalMeter.m_bShowPercent);
@@ -113,7 +113,7 @@ TEST_F(StatusPage, ARefusalForMissingEncryptionIsRememberedWhileScanning) {
         // The network goes out of range: the adapter scans, the message stays.
         WlanSim_LoadConfigText("[Adapter]\nPresent=1\n[Network-9]\nSSID=Far\nChannel=1\n");
         Settle();
-        ASSERT_EQ(g_linkStatus.linkState, 0);
+        ASSERT_EQ(g_linkStatus.linkState, kLinkScanning);
         Refresh();
         EXPECT_EQ(Text(IDC_CONNECTED_TO), c.shown);
     }
@@ -124,9 +124,9 @@ TEST_F(StatusPage, ScanningFollowsALinkAgain) {
     Join("Office", [](ProfileRecord& r) { r.encryptionMode = kEncryptionOff; });
     Refresh();
     ASSERT_EQ(Text(IDC_CONNECTED_TO), "Enable Encryption to join this BSS/IBSS");
-    SetLink(1, "HomeNet");
+    SetLink(kLinkInfrastructure, "HomeNet");
     Refresh();
-    SetLink(0, "");
+    SetLink(kLinkScanning, "");
     Refresh();
     EXPECT_EQ(Text(IDC_CONNECTED_TO), "Scanning...");
 }
@@ -147,7 +147,7 @@ TEST_F(StatusPage, WithTheAdapterUnpluggedNothingChanges) {
     for (int id : ids)
         before.push_back(Text(id));
     const int position = g_statusTab.m_signalMeter.m_nPos;
-    SetLink(2, "Elsewhere");
+    SetLink(kLinkAdHoc, "Elsewhere");
     g_linkStatus.networkMode = 0;
     g_statistics.txPackets = 999;
     Refresh();
@@ -164,17 +164,17 @@ TEST_F(StatusPage, ALongSsidTakesTwoLinesGrowingUpAndDown) {
     twoLines.top -= 8;
     twoLines.bottom += 2;
 
-    SetLink(1, "TenLetters");
+    SetLink(kLinkInfrastructure, "TenLetters");
     Refresh();
     EXPECT_EQ(ValueRect(), oneLine);
     EXPECT_EQ(Text(IDC_CONNECTED_TO).find('\n'), std::string::npos);
 
-    SetLink(1, "ElevenChars");
+    SetLink(kLinkInfrastructure, "ElevenChars");
     Refresh();
     EXPECT_EQ(ValueRect(), twoLines);
     EXPECT_NE(Text(IDC_CONNECTED_TO).find(" : \n"), std::string::npos);
 
-    SetLink(0, "");  // states 0 and 3 leave the control where it is
+    SetLink(kLinkScanning, "");  // scanning and refused leave the control where it is
     Refresh();
     EXPECT_EQ(ValueRect(), twoLines);
 }
@@ -182,7 +182,7 @@ TEST_F(StatusPage, ALongSsidTakesTwoLinesGrowingUpAndDown) {
 TEST_F(StatusPage, AStateOutsideTheTableStillRefreshesTheValues) {
     Open();
     g_awaitingLink = false;
-    SetLink(1, "HomeNet");
+    SetLink(kLinkInfrastructure, "HomeNet");
     Refresh();
     const std::string connected = Text(IDC_CONNECTED_TO);
     SetLink(7, "Other");
@@ -259,14 +259,16 @@ TEST(StatusTables, ValuesToTheirTexts) {
 }
 
 TEST(StatusTables, MetersPerLinkState) {
-    for (int state : {0, 3}) {
+    for (int state : {kLinkScanning, kLinkRefused}) {
         ASSERT_TRUE(MetersForLinkState(state));
         EXPECT_FALSE(MetersForLinkState(state)->percent);
         EXPECT_FALSE(MetersForLinkState(state)->adHoc);
         EXPECT_FALSE(MetersForLinkState(state)->linkPositions);
     }
-    EXPECT_TRUE(MetersForLinkState(1)->percent && MetersForLinkState(1)->linkPositions);
-    EXPECT_TRUE(MetersForLinkState(2)->adHoc && !MetersForLinkState(2)->linkPositions);
+    EXPECT_TRUE(MetersForLinkState(kLinkInfrastructure)->percent &&
+                MetersForLinkState(kLinkInfrastructure)->linkPositions);
+    EXPECT_TRUE(MetersForLinkState(kLinkAdHoc)->adHoc &&
+                !MetersForLinkState(kLinkAdHoc)->linkPositions);
     EXPECT_FALSE(MetersForLinkState(4));
     EXPECT_FALSE(MetersForLinkState(-1));
 }
