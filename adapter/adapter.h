@@ -4,6 +4,7 @@
 // goes into the program-wide records the pages read.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "settings/profile_store.h"
 
@@ -100,3 +101,7 @@ public:
 };
 
 extern CAdapter g_adapter;
+
+// The any-network entry of the Configuration page's SSID list, as the user's language shows
+// it. The settings hold it as "ANY", which is what ApplySettings sends for it.
+std::string AnyNetworkText();

@@ -27,6 +27,10 @@ int TxPowerPercent(int code) {
 
 }  // namespace
 
+std::string AnyNetworkText() {
+    return "ANY " + g_languageTable.Lookup("Configuration Tab", "(First Available Access Point)");
+}
+
 void CAdapter::ApplySettings(ProfileRecord& r) {
     API_SetNetworkType(r.networkMode);
     API_SetPrivacy(r.encryptionMode, r.keyLength);
@@ -53,9 +57,7 @@ void CAdapter::ApplySettings(ProfileRecord& r) {
     SetTxPower(r);
     API_SetChannel(r.channel == kDomainFirstChannelMarker ? g_domainFirstChannel : r.channel);
 
-    const std::string anyNetwork =
-        "ANY " + g_languageTable.Lookup("Configuration Tab", "(First Available Access Point)");
-    if (r.ssid == anyNetwork)
+    if (r.ssid == AnyNetworkText())
         r.ssid = "ANY";
     else if (r.ssid.size() > kSsidMax)
         r.ssid.resize(kSsidMax);

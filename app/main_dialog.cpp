@@ -10,6 +10,7 @@
 #include "pages/about_tab.h"
 #include "pages/configuration_tab.h"
 #include "pages/country_selector_dlg.h"
+#include "pages/page_helpers.h"
 #include "pages/profile_tab.h"
 #include "pages/site_survey_tab.h"
 #include "pages/statistics_tab.h"
@@ -36,10 +37,6 @@ constexpr DWORD kPauseAfterLossMs = 3000;
 constexpr const char* kTabKeys[kTabCount] = {"Status",      "Configuration", "Profile",
                                              "Site Survey", "Statistics",    "About"};
 
-std::string Warning(const char* key) {
-    return g_languageTable.Lookup("Warning Dialog", key);
-}
-
 std::string TabText(int page) {
     return g_languageTable.Lookup("Tab Ctrl Name", kTabKeys[page]);
 }
@@ -65,12 +62,11 @@ std::string AbsolutePath(const char* path) {
 
 // A translated text with its "%s" filled in; nothing else in it is a format.
 void Warn(CWnd& owner, const char* key, const std::string& detail) {
-    std::string text = g_languageTable.Lookup("Warning Dialog", key);
+    std::string text = WarningText(key);
     if (size_t at = text.find("%s"); at != std::string::npos)
         text.replace(at, 2, detail);
-    owner.MessageBox(text.c_str(),
-                     g_languageTable.Lookup("Warning Dialog", "Warning Title").c_str(),
-                     MB_ICONEXCLAMATION);
+    // Told before LoadTexts: the title is looked up here.
+    owner.MessageBox(text.c_str(), WarningText("Warning Title").c_str(), MB_ICONEXCLAMATION);
 }
 
 }  // namespace
@@ -196,13 +192,12 @@ void CMainDlg::LoadTexts() {
     m_btnCancel.SetWindowText(g_languageTable.Lookup("Main Dialog", "Cancel"));
     m_btnApply.SetWindowText(g_languageTable.Lookup("Main Dialog", "Apply"));
 
-    auto warning = [](const char* key) { return g_languageTable.Lookup("Warning Dialog", key); };
-    g_warningTitle = warning("Warning Title");
-    g_msgAdhocNeedsSsid = warning("Station can't start a Ad-hoc without a SSID.");
-    g_msgNeedWepKeys = warning("Please input WEP keys.");
-    g_msgPassphraseTooShort = warning("Please input more than 8 characters.");
-    g_msgWep64Length = warning("WEP64Length");
-    g_msgWep128Length = warning("WEP128Length");
+    g_warningTitle = WarningText("Warning Title");
+    g_msgAdhocNeedsSsid = WarningText("Station can't start a Ad-hoc without a SSID.");
+    g_msgNeedWepKeys = WarningText("Please input WEP keys.");
+    g_msgPassphraseTooShort = WarningText("Please input more than 8 characters.");
+    g_msgWep64Length = WarningText("WEP64Length");
+    g_msgWep128Length = WarningText("WEP128Length");
 }
 
 void CMainDlg::InsertTabs() {
@@ -364,21 +359,18 @@ void CMainDlg::UpdateTabSet() {
 }
 
 bool CMainDlg::ValidateWorkingSettings() {
-    const char* caption = g_warningTitle.c_str();
     if (!configuration::IsSsidValid(g_workingSettings)) {
-        MessageBeep(0);
-        MessageBox(g_msgAdhocNeedsSsid.c_str(), caption, MB_ICONINFORMATION);
+        ShowWarning(*this, g_msgAdhocNeedsSsid);
         return false;
     }
     if (g_workingSettings.encryptionMode == kWep &&
         !configuration::IsDefaultKeyValid(g_workingSettings)) {
-        MessageBeep(0);
-        MessageBox(g_msgNeedWepKeys.c_str(), caption, MB_ICONINFORMATION);
+        ShowWarning(*this, g_msgNeedWepKeys);
         return false;
     }
     if (g_workingSettings.encryptionMode == kTkip || g_workingSettings.encryptionMode == kAes) {
         if (!configuration::IsWpaPassphraseValid(g_workingSettings)) {
-            MessageBox(g_msgPassphraseTooShort.c_str(), caption, MB_ICONINFORMATION);
+            ShowWarning(*this, g_msgPassphraseTooShort, Beep::kNo);
             return false;
         }
         g_workingSettings.authenticationMode =
@@ -391,8 +383,7 @@ bool CMainDlg::WorkingSettingsStorable() {
     const char* refusal = CProfileStore::StoreRefusal(g_workingSettings);
     if (refusal == nullptr)
         return true;
-    MessageBeep(0);
-    MessageBox(Warning(refusal).c_str(), g_warningTitle.c_str(), MB_ICONINFORMATION);
+    ShowWarningFor(*this, refusal);
     return false;
 }
 
@@ -473,8 +464,7 @@ int CMainDlg::CheckWepKeyLength() {
     // Only a 64 or a 128 bit key fails.
     const std::string& message =
         g_workingSettings.keyLength == 64 ? g_msgWep64Length : g_msgWep128Length;
-    MessageBeep(0);
-    MessageBox(message.c_str(), g_warningTitle.c_str(), MB_ICONINFORMATION);
+    ShowWarning(*this, message);
     return 0;
 }
 

@@ -30,6 +30,14 @@ void CSystemTray::SetTip(const char* tip) {
 BOOL CSystemTray::Create(UINT callbackMessage, const char* tip, HICON icon, UINT id) {
     if (!CreatePopup("CSystemTray Dummy Window"))
         return FALSE;
+    return Add(icon, id, callbackMessage, tip);
+}
+
+BOOL CSystemTray::AddIcon(HICON icon, UINT id) {
+    return Add(icon, id, kCallbackMessage, "VORLANX");
+}
+
+BOOL CSystemTray::Add(HICON icon, UINT id, UINT callbackMessage, const char* tip) {
     m_nid.cbSize = kRecordSize;
     m_nid.hWnd = GetSafeHwnd();
     m_nid.uID = id;
@@ -37,17 +45,6 @@ BOOL CSystemTray::Create(UINT callbackMessage, const char* tip, HICON icon, UINT
     m_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     m_nid.uCallbackMessage = callbackMessage;
     SetTip(tip);
-    return Shell_NotifyIconA(NIM_ADD, &m_nid);
-}
-
-BOOL CSystemTray::AddIcon(HICON icon, UINT id) {
-    m_nid.cbSize = kRecordSize;
-    m_nid.hWnd = GetSafeHwnd();
-    m_nid.uID = id;
-    m_nid.hIcon = icon;
-    m_nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-    m_nid.uCallbackMessage = kCallbackMessage;
-    SetTip("VORLANX");
     return Shell_NotifyIconA(NIM_ADD, &m_nid);
 }
 

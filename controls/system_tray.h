@@ -32,6 +32,7 @@ protected:
     virtual LRESULT OnTrayNotification(WPARAM id, LPARAM mouseMessage);
 
 private:
+    BOOL Add(HICON icon, UINT id, UINT callbackMessage, const char* tip);
     void SetTip(const char* tip);
     void ShowMenu(CWnd* mainWindow);
 

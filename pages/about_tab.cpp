@@ -1,12 +1,8 @@
 #include "pages/about_tab.h"
 
-#include <cctype>
-#include <cstdio>
-
 #include "adapter/adapter.h"
-#include "pages/page_state.h"
+#include "pages/page_helpers.h"
 #include "resources/dialog_templates.h"
-#include "settings/language_table.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -20,13 +16,9 @@ constexpr const char* kLabelKeys[] = {"Device Name:", "Regulatory Domain:", "Dri
                                       "MAC Address:", "Version:",           "Driver Date:",
                                       "Date:"};
 
-std::string Text(const std::string& key) {
-    return g_languageTable.Lookup("About Tab", key);
-}
-
 }  // namespace
 
-CAboutTab::CAboutTab() : CTabPage(res::IDD_ABOUT_TAB) {}
+CAboutTab::CAboutTab() : CTabPage(res::IDD_ABOUT_TAB, "About Tab") {}
 
 void CAboutTab::DoDataExchange(CDataExchange* pDX) {
     CTabPage::DoDataExchange(pDX);
@@ -44,16 +36,8 @@ void CAboutTab::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CAboutTab::OnInitPage() {
-    for (CLogoStatic* logo : {&m_logo, &m_banner}) {
-        if (!logo->GetSafeHwnd())
-            continue;
-        CRect rect;
-        logo->GetWindowRect(rect);
-        ScreenToClient(rect);
-        const CRect centred = CenteredInTab(g_tabWidth, rect);
-        logo->SetWindowPos(nullptr, centred.left, centred.top, centred.Width(), centred.Height(),
-                           SWP_NOZORDER);
-    }
+    CentreLogo(m_logo, true);
+    CentreLogo(m_banner, true);
     if (g_adapterReady == 1)
         FillAdapterValues();
     LoadTexts();
@@ -76,19 +60,4 @@ void CAboutTab::LoadTexts() {
     for (size_t i = 0; i < std::size(kLabelKeys); ++i)
         m_strLabels[i] = Text(kLabelKeys[i]);
     UpdateData(FALSE);
-}
-
-CRect CenteredInTab(int tabWidth, const CRect& logo) {
-    const int left = (tabWidth + logo.left - logo.right) / 2;
-    return {left, logo.top, logo.right, logo.bottom};
-}
-
-std::string FormatMacAddress(const std::uint8_t (&mac)[6]) {
-    char text[3 * 6 + 1] = {};
-    for (int i = 0; i < 6; ++i)
-        std::snprintf(text + 3 * i, 4, "%02x-", mac[i]);
-    std::string result(text, 3 * 6 - 1);  // without the last "-"
-    for (char& c : result)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return result;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "controls/logo_static.h"
@@ -33,8 +32,3 @@ private:
 };
 
 extern CAboutTab g_aboutTab;
-
-// The logo's rectangle centred in the tab width; its right edge stays where it was.
-CRect CenteredInTab(int tabWidth, const CRect& logo);
-// Six bytes as 02-1A-2B-3C-4D-5E.
-std::string FormatMacAddress(const std::uint8_t (&mac)[6]);

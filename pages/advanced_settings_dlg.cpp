@@ -3,7 +3,6 @@
 #include "pages/page_host.h"
 #include "platform/dc.h"
 #include "resources/dialog_templates.h"
-#include "settings/language_table.h"
 #include "settings/profile_store.h"
 
 using namespace res::advanced_dlg;
@@ -17,13 +16,10 @@ constexpr const char* kPreambles[] = {"Auto", "Long Tx Preamble", "Short Tx Prea
 constexpr const char* kTxPowers[] = {"Auto", "100 %", "75 %", "50 %", "25 %", "12.5 %", "Minimum"};
 constexpr const char* kPowerSavings[] = {"Off", "Normal", "Maximum"};
 
-std::string Text(const char* key);
-template <size_t N>
-void Fill(CComboBox& list, const char* const (&entries)[N], int selected);
-
 }  // namespace
 
-CAdvancedSettingsDlg::CAdvancedSettingsDlg() : CDialog(res::IDD_ADVANCED_SETTINGS) {
+CAdvancedSettingsDlg::CAdvancedSettingsDlg()
+    : CDialog(res::IDD_ADVANCED_SETTINGS), CLanguageSection("Advanced Tab") {
     OnNotify(IDC_PREAMBLE, CBN_SELCHANGE, [this] { OnSelChangeSetting(); });
     OnNotify(IDC_FRAGMENTATION, NM_CUSTOMDRAW, [this] { OnCustomDrawFragmentation(); });
     OnNotify(IDC_RTS, NM_CUSTOMDRAW, [this] { OnCustomDrawRts(); });
@@ -114,8 +110,7 @@ void CAdvancedSettingsDlg::OnCustomDrawRts() {
 }
 
 void CAdvancedSettingsDlg::OnCtlColor(CStatic& label) {
-    label.SetTextColor(advanced::StatusColour(GetSysColor(COLOR_BTNFACE)));
-    label.SetBkMode(TRANSPARENT);
+    ColourStatusLabel(label);
 }
 
 void CAdvancedSettingsDlg::OnOK() {
@@ -142,18 +137,10 @@ void CAdvancedSettingsDlg::ShowThreshold(CSliderCtrl& slider, CStatic& number, C
     state.SetWindowText(Text(position == advanced::kThresholdOff ? "(Disable)" : "(Enable)"));
 }
 
-namespace {
-
-std::string Text(const char* key) {
-    return g_languageTable.Lookup("Advanced Tab", key);
-}
-
 template <size_t N>
-void Fill(CComboBox& list, const char* const (&entries)[N], int selected) {
+void CAdvancedSettingsDlg::Fill(CComboBox& list, const char* const (&entries)[N], int selected) {
     list.ResetContent();
     for (size_t i = 0; i < N; ++i)
         list.InsertString(int(i), Text(entries[i]).c_str());
     list.SetCurSel(selected);
 }
-
-}  // namespace

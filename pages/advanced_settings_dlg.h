@@ -5,6 +5,7 @@
 // into the working settings; Cancel and the close box write nothing.
 #include <string>
 
+#include "pages/page_helpers.h"
 #include "platform/dialog.h"
 
 namespace advanced {
@@ -50,15 +51,9 @@ constexpr int PowerSavingOf(int entry) {
     return entry == 1 || entry == 2 ? entry : 0;
 }
 
-// The status labels' text colour: pure blue, or a light blue a dark face colour lets one read.
-constexpr COLORREF StatusColour(COLORREF face) {
-    const int luminance = 299 * GetRValue(face) + 587 * GetGValue(face) + 114 * GetBValue(face);
-    return luminance >= 128 * 1000 ? RGB(0, 0, 255) : RGB(110, 160, 255);
-}
-
 }  // namespace advanced
 
-class CAdvancedSettingsDlg : public CDialog {
+class CAdvancedSettingsDlg : public CDialog, private CLanguageSection {
 public:
     CAdvancedSettingsDlg();
 
@@ -77,6 +72,8 @@ private:
     void LoadTexts();
     void FillControls();
     void ShowThreshold(CSliderCtrl& slider, CStatic& number, CStatic& state);
+    template <size_t N>
+    void Fill(CComboBox& list, const char* const (&entries)[N], int selected);
 
     int m_nChanged = 0;
     int m_nFragmentationShown = 0;

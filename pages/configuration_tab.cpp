@@ -8,7 +8,6 @@
 #include "pages/page_state.h"
 #include "platform/shell.h"
 #include "resources/dialog_templates.h"
-#include "settings/language_table.h"
 #include "settings/profile_store.h"
 #include "settings/settings_file.h"
 
@@ -20,7 +19,6 @@ constexpr int kSsidEditLimit = 32;
 constexpr int kKeyLength128Entry = 1;
 constexpr int kInfrastructureEntry = 1;
 
-std::string Text(const char* key);
 std::string Cut(const std::string& text, size_t field);
 void EnableApply();
 std::array<std::string, 4>& KeySlots(ProfileRecord& record, bool is128);
@@ -28,7 +26,7 @@ bool DropNonHexDigits(std::string& text);
 
 }  // namespace
 
-CConfigurationTab::CConfigurationTab() : CTabPage(res::IDD_CONFIGURATION_TAB) {
+CConfigurationTab::CConfigurationTab() : CTabPage(res::IDD_CONFIGURATION_TAB, "Configuration Tab") {
     OnNotify(IDC_NETWORK_MODE, CBN_SELCHANGE, [this] { OnSelChangeNetworkMode(); });
     OnNotify(IDC_SSID, CBN_DROPDOWN, [this] { OnDropDownSsid(); });
     OnNotify(IDC_ENABLE_ENCRYPTION, BN_CLICKED, [this] { OnEnableEncryption(); });
@@ -462,10 +460,6 @@ int CConfigurationTab::IsWpaPassphraseValid() {
     return configuration::IsWpaPassphraseValid(g_workingSettings) ? 1 : 0;
 }
 
-std::string CConfigurationTab::AnyNetworkText() {
-    return "ANY " + Text("(First Available Access Point)");
-}
-
 // ---- shared steps ----------------------------------------------------------------------------
 
 void CConfigurationTab::ClearWep() {
@@ -611,10 +605,6 @@ ChannelRange ChannelsOf(int channelPlan) {
 }  // namespace configuration
 
 namespace {
-
-std::string Text(const char* key) {
-    return g_languageTable.Lookup("Configuration Tab", key);
-}
 
 // A configuration field holds its length less the terminator.
 std::string Cut(const std::string& text, size_t field) {

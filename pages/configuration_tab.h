@@ -58,9 +58,6 @@ public:
     // Leaves the passphrase, cut to 64 characters, in m_strWpaPassphrase.
     int IsWpaPassphraseValid();
 
-    // The any-network entry of the SSID list, as shown.
-    static std::string AnyNetworkText();
-
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void OnInitPage() override;

@@ -2,20 +2,16 @@
 
 #include <algorithm>
 
-#include "pages/advanced_settings_dlg.h"
 #include "pages/page_host.h"
 #include "pages/page_state.h"
 #include "platform/dc.h"
 #include "platform/shell.h"
 #include "resources/dialog_templates.h"
-#include "settings/language_table.h"
 #include "settings/settings_file.h"
 
 using namespace res::profile_tab;
 
 namespace {
-
-std::string Text(const std::string& key);
 
 // Refusals the page tells the user of.
 constexpr const char* kMsgListFull =
@@ -24,7 +20,7 @@ constexpr const char* kMsgNotStored = "The profiles could not be changed in the 
 
 }  // namespace
 
-CProfileTab::CProfileTab() : CTabPage(res::IDD_PROFILE_TAB) {
+CProfileTab::CProfileTab() : CTabPage(res::IDD_PROFILE_TAB, "Profile Tab") {
     OnNotify(IDC_NAME, CBN_EDITCHANGE, [this] { OnEditChangeProfileName(); });
     OnNotify(IDC_NAME, CBN_SELCHANGE, [this] { OnSelChangeProfileName(); });
     OnNotify(IDC_NAME, CBN_DROPDOWN, [this] { OnDropDownProfileName(); });
@@ -192,15 +188,16 @@ void CProfileTab::OnSave() {
     ProfileRecord named = g_workingSettings;
     named.name = m_strProfileName;
     if (const char* refusal = StoreRefusal(named)) {
-        Tell(refusal);
+        ShowWarningFor(*this, refusal);
         return;
     }
     // The store names the working settings only once they are stored: a refused save
     // leaves them and the page as they were.
     const int n = SaveProfile(m_strProfileName, g_workingSettings);
     if (n < 0) {
-        Tell(m_profileCount >= kMaxProfiles && FindProfile(m_strProfileName) < 0 ? kMsgListFull
-                                                                                 : kMsgNotStored);
+        ShowWarningFor(*this, m_profileCount >= kMaxProfiles && FindProfile(m_strProfileName) < 0
+                                  ? kMsgListFull
+                                  : kMsgNotStored);
         return;
     }
     g_currentProfile = n;
@@ -212,7 +209,7 @@ void CProfileTab::OnDelete() {
     UpdateData(TRUE);
     // The store also keeps "Current Profile" naming the same profile after the renumbering.
     if (!DeleteProfile(g_currentProfile)) {
-        Tell(kMsgNotStored);
+        ShowWarningFor(*this, kMsgNotStored);
         return;
     }
     g_currentProfile = 1;
@@ -223,7 +220,7 @@ void CProfileTab::OnDelete() {
 void CProfileTab::OnActivate() {
     // Nothing is made current that cannot be applied: it would be applied at the next start.
     if (const char* refusal = StoreRefusal(g_workingSettings)) {
-        Tell(refusal);
+        ShowWarningFor(*this, refusal);
         return;
     }
     g_profileStatus = kProfileInForce;
@@ -241,8 +238,7 @@ void CProfileTab::OnSettingsListKillFocus() {
 
 // The status line in blue, one a dark face colour still lets one read.
 void CProfileTab::OnCtlColor() {
-    m_stcStatus.SetTextColor(advanced::StatusColour(GetSysColor(COLOR_BTNFACE)));
-    m_stcStatus.SetBkMode(TRANSPARENT);
+    ColourStatusLabel(m_stcStatus);
 }
 
 // ---- shared steps ----------------------------------------------------------------------------
@@ -251,12 +247,6 @@ void CProfileTab::FillNameList() {
     m_cbProfileName.ResetContent();
     for (int k = 0; k < m_profileCount; ++k)
         m_cbProfileName.InsertString(k, m_profileNames[size_t(k)].c_str());
-}
-
-void CProfileTab::Tell(const char* key) {
-    MessageBeep(0);
-    MessageBox(g_languageTable.Lookup("Warning Dialog", key).c_str(), g_warningTitle.c_str(),
-               MB_ICONINFORMATION);
 }
 
 namespace profile {
@@ -327,11 +317,3 @@ std::array<SettingsRow, 12> SettingsRows(const ProfileRecord& r) {
 }
 
 }  // namespace profile
-
-namespace {
-
-std::string Text(const std::string& key) {
-    return g_languageTable.Lookup("Profile Tab", key);
-}
-
-}  // namespace

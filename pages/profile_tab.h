@@ -81,7 +81,6 @@ private:
     void FillSettingsList();
     void UpdateStatus();
     void UpdateProfileLabel(const std::string& name);
-    void Tell(const char* key);
 
     CButton m_grpProfile;
     CStatic m_stcStatus;

@@ -11,7 +11,6 @@
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "resources/dialog_templates.h"
-#include "settings/language_table.h"
 #include "settings/settings_file.h"
 
 using namespace res::survey_tab;
@@ -27,11 +26,9 @@ constexpr const char* kMsgNetworkNameNotStorable =
     "The name of this network contains a line break, which the settings cannot hold. It "
     "cannot be chosen.";
 
-std::string Text(const char* key);
-
 }  // namespace
 
-CSiteSurveyTab::CSiteSurveyTab() : CTabPage(res::IDD_SITE_SURVEY_TAB) {
+CSiteSurveyTab::CSiteSurveyTab() : CTabPage(res::IDD_SITE_SURVEY_TAB, "Site Survey Tab") {
     OnNotify(IDC_RESCAN, BN_CLICKED, [this] { OnRescan(); });
     OnNotify(IDC_NETWORK_LIST, NM_CLICK, [this] { OnListClick(); });
     OnNotify(IDC_NETWORK_LIST, NM_DBLCLK, [this] { OnListDblClick(); });
@@ -138,12 +135,9 @@ void CSiteSurveyTab::OnListClick() {
     }
 }
 
+// A double-click is Connect.
 void CSiteSurveyTab::OnListDblClick() {
-    const int mark = m_lstNetworks.GetSelectionMark();
-    if (mark == -1)
-        MessageBeep(MB_OK);
-    else
-        SelectNetwork(mark);
+    OnConnect();
 }
 
 void CSiteSurveyTab::OnConnect() {
@@ -161,8 +155,7 @@ void CSiteSurveyTab::OnListKillFocus() {
 }
 
 void CSiteSurveyTab::OnCtlColor() {
-    m_stcStatus.SetTextColor(advanced::StatusColour(GetSysColor(COLOR_BTNFACE)));
-    m_stcStatus.SetBkMode(TRANSPARENT);
+    ColourStatusLabel(m_stcStatus);
 }
 
 // ---- shared steps ----------------------------------------------------------------------------
@@ -184,9 +177,7 @@ void CSiteSurveyTab::SelectNetwork(int index) {
     if (const char* refusal = CProfileStore::StoreRefusal(joined)) {
         if (refusal == CProfileStore::kMsgSsidNotStorable)
             refusal = kMsgNetworkNameNotStorable;
-        MessageBeep(0);
-        MessageBox(g_languageTable.Lookup("Warning Dialog", refusal).c_str(),
-                   g_warningTitle.c_str(), MB_ICONINFORMATION);
+        ShowWarningFor(*this, refusal);
         return;
     }
 
@@ -215,11 +206,8 @@ void CSiteSurveyTab::ShowStatus(const char* key) {
 namespace survey {
 
 Cells CellsOf(const SurveyEntry& e) {
-    char mac[18];
-    std::snprintf(mac, sizeof mac, "%02X-%02X-%02X-%02X-%02X-%02X", e.bssid[0], e.bssid[1],
-                  e.bssid[2], e.bssid[3], e.bssid[4], e.bssid[5]);
     return {ReadableSsid(e.ssid),
-            mac,
+            FormatMacAddress(e.bssid),
             std::to_string(e.channel),
             std::to_string(e.signal) + "%",
             e.wepEnabled == 1 ? "Yes" : "No",
@@ -305,11 +293,3 @@ ProfileRecord Joined(const ProfileRecord& working, const SurveyEntry& network) {
 }
 
 }  // namespace survey
-
-namespace {
-
-std::string Text(const char* key) {
-    return g_languageTable.Lookup("Site Survey Tab", key);
-}
-
-}  // namespace

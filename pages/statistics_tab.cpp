@@ -4,7 +4,6 @@
 
 #include "adapter/adapter.h"
 #include "resources/dialog_templates.h"
-#include "settings/language_table.h"
 
 namespace {
 
@@ -18,13 +17,9 @@ constexpr double kScaleMaximum = 100'000'000;
 constexpr const char* kScaleLabels[kGridLines] = {"100000", "10000", "1000", "100", "10", "0"};
 constexpr double kSampleCap = 6'000'000;
 
-std::string Text(const char* key) {
-    return g_languageTable.Lookup("Statistics Tab", key);
-}
-
 }  // namespace
 
-CStatisticsTab::CStatisticsTab() : CTabPage(res::IDD_STATISTICS_TAB) {}
+CStatisticsTab::CStatisticsTab() : CTabPage(res::IDD_STATISTICS_TAB, "Statistics Tab") {}
 
 void CStatisticsTab::DoDataExchange(CDataExchange* pDX) {
     CTabPage::DoDataExchange(pDX);

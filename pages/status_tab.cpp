@@ -1,6 +1,5 @@
 #include "pages/status_tab.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "adapter/adapter.h"
@@ -23,13 +22,9 @@ constexpr DWORD kLinkUpPauseMs = 100;
 constexpr const char* kScanning = "Scanning...";
 constexpr const char* kEncryptionHint = "Enable Encryption to join this BSS/IBSS";
 
-std::string Text(const char* key) {
-    return g_languageTable.Lookup("Status Tab", key);
-}
-
 }  // namespace
 
-CStatusTab::CStatusTab() : CTabPage(res::IDD_STATUS_TAB) {
+CStatusTab::CStatusTab() : CTabPage(res::IDD_STATUS_TAB, "Status Tab") {
     for (CLevelMeterCtrl* meter : {&m_signalMeter, &m_linkQualityMeter}) {
         meter->m_nFirstStop = 8;
         meter->m_nSecondStop = 80;
@@ -53,13 +48,7 @@ void CStatusTab::DoDataExchange(CDataExchange* pDX) {
 }
 
 void CStatusTab::OnInitPage() {
-    if (CWnd* logo = GetDlgItem(IDC_LOGO)) {
-        CRect rect;
-        logo->GetWindowRect(rect);
-        ScreenToClient(rect);
-        logo->SetWindowPos(nullptr, (g_tabWidth - rect.Width()) / 2, rect.top, 0, 0,
-                           SWP_NOSIZE | SWP_NOZORDER);
-    }
+    CentreLogo(m_logo, false);
     StartPageTimer(kRefreshTimer, kRefreshMs);
     StartPageTimer(kChannelTimer, kChannelMs);
     m_bScanningText = true;
@@ -264,9 +253,6 @@ const char* EncryptionKey(int privacyMode, int keyLength) {
 }
 
 ConnectedToText FormatConnectedTo(const char* ssid, const std::uint8_t (&bssid)[6]) {
-    char address[3 * 6] = {};
-    std::snprintf(address, sizeof address, "%02X-%02X-%02X-%02X-%02X-%02X", bssid[0], bssid[1],
-                  bssid[2], bssid[3], bssid[4], bssid[5]);
     const bool twoLines = std::strlen(ssid) > 10;
-    return {std::string(ssid) + (twoLines ? " : \n" : " : ") + address, twoLines};
+    return {std::string(ssid) + (twoLines ? " : \n" : " : ") + FormatMacAddress(bssid), twoLines};
 }

@@ -4,11 +4,14 @@
 // window exists only while its tab is selected.
 #include <map>
 
+#include "pages/page_helpers.h"
 #include "platform/dialog.h"
 
-class CTabPage : public CDialog {
+// Text() looks up the page's own section of the language file.
+class CTabPage : public CDialog, protected CLanguageSection {
 public:
-    explicit CTabPage(UINT templateId) : CDialog(templateId) {
+    CTabPage(UINT templateId, const char* textSection)
+        : CDialog(templateId), CLanguageSection(textSection) {
         OnMessage(WM_SHOWWINDOW, [this](WPARAM shown, LPARAM) {
             OnShowPage(shown != FALSE);
             return 0;
@@ -44,6 +47,10 @@ protected:
         UpdateData(FALSE);
     }
     bool IsLoading() const { return m_nLoading > 0; }
+
+    // Centres a logo of the page in the tab control's width (CenteredInTab). With
+    // `keepRightEdge` the logo also keeps its right edge, so its width changes by its move.
+    void CentreLogo(CWnd& logo, bool keepRightEdge);
 
     // A page's own timers run only while the page can be seen, so the program costs nothing
     // while it waits hidden in the tray. A page shown again catches up at once

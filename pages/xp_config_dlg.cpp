@@ -2,19 +2,10 @@
 
 #include "adapter/adapter.h"
 #include "resources/dialog_templates.h"
-#include "settings/language_table.h"
 #include "settings/settings_file.h"
 #include "settings/settings_io.h"
 
-namespace {
-
-std::string Text(const char* key) {
-    return g_languageTable.Lookup("XP Dialog", key);
-}
-
-}  // namespace
-
-CXPConfigDlg::CXPConfigDlg() : CDialog(res::IDD_XP_CONFIG) {}
+CXPConfigDlg::CXPConfigDlg() : CDialog(res::IDD_XP_CONFIG), CLanguageSection("XP Dialog") {}
 
 void CXPConfigDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);

@@ -3,9 +3,10 @@
 // Offers to switch off the operating system's own wireless manager, once or for good.
 #include <string>
 
+#include "pages/page_helpers.h"
 #include "platform/dialog.h"
 
-class CXPConfigDlg : public CDialog {
+class CXPConfigDlg : public CDialog, private CLanguageSection {
 public:
     CXPConfigDlg();
     BOOL OnInitDialog() override;

@@ -208,13 +208,6 @@ TEST_F(AdvancedSettings, TheStatusLabelsAreBlue) {
     EXPECT_TRUE(blue);
 }
 
-TEST(AdvancedTables, StatusLabelsArePureBlueUnlessTheFaceIsDark) {
-    EXPECT_EQ(advanced::StatusColour(RGB(240, 240, 240)), RGB(0, 0, 255));
-    EXPECT_EQ(advanced::StatusColour(RGB(212, 208, 200)), RGB(0, 0, 255));
-    const COLORREF onDark = advanced::StatusColour(RGB(45, 45, 48));
-    EXPECT_GT(GetRValue(onDark) + GetGValue(onDark), 200) << "readable on a dark face";
-}
-
 TEST(AdvancedTables, ListEntriesAndValuesGoBothWays) {
     for (int power = 0; power <= 6; ++power)
         EXPECT_EQ(advanced::TxPowerOf(advanced::TxPowerEntry(power)), power);

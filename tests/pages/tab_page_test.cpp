@@ -28,7 +28,7 @@ constexpr std::array kTemplates{
 // Notes what its own set-up finds, and who changed the edit's text.
 class ProbePage : public CTabPage {
 public:
-    ProbePage() : CTabPage(kPage) {
+    ProbePage() : CTabPage(kPage, "Probe") {
         OnNotify(kEdit, EN_CHANGE, [this] { changes.push_back(IsLoading() ? "page" : "user"); });
     }
 
