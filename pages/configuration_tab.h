@@ -107,28 +107,16 @@ private:
     CComboBox m_cbChannel;
     CComboBox m_cbSsid;
     CComboBox m_cbNetworkMode;
-
-public:
     std::string m_strSSID;
     int m_bEncryption = 0;
     std::string m_strPassphrase;
-
-private:
     std::string m_strNetworkModeLabel;
     std::string m_strSsidLabel;
     std::string m_strChannelLabel;
-
-public:
     std::string m_strKey;
-
-private:
     CButton m_rdoWpaPsk;
     CHexKeyEdit m_editWpaPassphrase;
-
-public:
     std::string m_strWpaPassphrase;
-
-private:
     std::string m_strWpaLengthHint;
     std::string m_strWpaPassphraseLabel;
     CStatic m_lblWpaLengthHint;

@@ -181,9 +181,9 @@ void CSiteSurveyTab::SelectNetwork(int index) {
         return;
     }
 
-    // The Configuration page shows the keys of the working settings, which are none now.
     g_profileStatus = kProfileModified;
     g_awaitingLink = true;
+    // The Configuration page shows the keys of the working settings: none, so none masked.
     g_maskPassphrase = 0;
     g_maskWepKey = 0;
     g_workingSettings = joined;
@@ -211,7 +211,7 @@ Cells CellsOf(const SurveyEntry& e) {
             std::to_string(e.channel),
             std::to_string(e.signal) + "%",
             e.wepEnabled == 1 ? "Yes" : "No",
-            e.bssType == 0 ? "Ad-Hoc" : "Infrastructure"};
+            e.bssType == kAdHoc ? "Ad-Hoc" : "Infrastructure"};
 }
 
 std::string ReadableSsid(const char* ssid) {
@@ -266,7 +266,7 @@ SurveyResults Split(const std::array<SurveyEntry, kSurveyCapacity>& entries, int
     results.count = count;
     for (int i = 0; i < std::clamp(count, 0, kSurveyCapacity); ++i) {
         const SurveyEntry& entry = entries[size_t(i)];
-        (entry.bssType == 0 ? results.adHoc : results.infrastructure).push_back(entry);
+        (entry.bssType == kAdHoc ? results.adHoc : results.infrastructure).push_back(entry);
     }
     return results;
 }
@@ -279,7 +279,7 @@ ProfileRecord Joined(const ProfileRecord& working, const SurveyEntry& network) {
     r.wepKeys64.fill(std::string());
     r.wepKeys128.fill(std::string());
     r.channel = network.channel;
-    r.networkMode = network.bssType == 0 ? kAdHoc : kInfrastructure;
+    r.networkMode = network.bssType == kAdHoc ? kAdHoc : kInfrastructure;
     r.ssid.assign(network.ssid, strnlen(network.ssid, kSsidBytes));
     r.encryptionMode = network.wepEnabled == 1 ? kWep : kEncryptionOff;
     r.authenticationMode = kAuthAuto;
