@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "settings/settings_file.h"
 #include "wlandll/wlandll.h"
 
 static_assert(kLinkScanning == WLANDLL_LINK_SCANNING &&
@@ -34,10 +33,6 @@ void CopySsid(char (&to)[33], const char* from) {
 }
 
 }  // namespace
-
-CAdapter::CAdapter() {
-    settings::SetChannelPlanSender([this](int code) { SetChannelPlanByCountry(code); });
-}
 
 int CAdapter::CheckAdapter() {
     if (g_adapterReady)

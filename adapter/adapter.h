@@ -70,7 +70,6 @@ extern std::array<std::int32_t, 14> g_txPowerTable;
 
 class CAdapter {
 public:
-    CAdapter();
     virtual ~CAdapter() = default;
 
     // 1 when the adapter is open and plugged in. Opens it unless it is already started.

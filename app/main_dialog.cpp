@@ -274,7 +274,9 @@ void CMainDlg::SettleDomain() {
             return;
         }
         settings::ReadDomain();
-        settings::ApplyDomain();
+        if (const std::optional<int> code = settings::ApplyDomain())
+            g_adapter.SetChannelPlanByCountry(*code);
+        Sleep(500);  // gives the adapter time to switch its channel plan
     } else {
         settings::LoadDomain();
     }

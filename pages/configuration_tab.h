@@ -6,10 +6,10 @@
 #include <array>
 #include <string>
 
-#include "adapter/wep_key_generator.h"
 #include "controls/hex_key_edit.h"
 #include "pages/tab_page.h"
 #include "settings/profile_store.h"
+#include "settings/wep_key_generator.h"
 
 namespace configuration {
 

@@ -6,36 +6,20 @@
 #include <utility>
 #include <vector>
 
-#include "adapter/value_scrambler.h"
+#include "settings/profile_table.h"
 #include "settings/settings_file.h"
 #include "settings/settings_io.h"
+#include "settings/value_scrambler.h"
 
 ProfileRecord g_workingSettings;
 ProfileRecord g_savedSettings;
 
 namespace {
 
-struct Word {
-    const char* text;
-    int value;
-};
-
-constexpr Word kNetworkModes[] = {{"Ad-Hoc", kAdHoc}, {"Infrastructure", kInfrastructure}};
-constexpr Word kRates[] = {
-    {"1M", kRate1M}, {"2M", kRate2M}, {"5.5M", kRate5_5M}, {"11M", kRate11M}};
-constexpr Word kEncryptionModes[] = {
-    {"Disable", kEncryptionOff}, {"Enable", kWep}, {"TKIP", kTkip}, {"AES", kAes}};
-constexpr Word kKeyLengths[] = {{"64bit", 64}, {"128bit", 128}};
-constexpr Word kAuthenticationModes[] = {{"Open System", kOpenSystem}, {"Shared Key", kSharedKey},
-                                         {"Auto", kAuthAuto},          {"WPA", kWpa},
-                                         {"WPA PSK", kWpaPsk},         {"WPA NONE", kWpaNone}};
-constexpr Word kPreambles[] = {
-    {"Long", kPreambleLong}, {"Auto", kPreambleAuto}, {"Short", kPreambleShort}};
-constexpr Word kTransmitPowers[] = {
-    {"Minimum", kTxPowerMinimum}, {"12.5%", kTxPower12}, {"25%", kTxPower25},   {"50%", kTxPower50},
-    {"75%", kTxPower75},          {"100%", kTxPower100}, {"Auto", kTxPowerAuto}};
-constexpr Word kPowerSaveModes[] = {
-    {"CAM", kCam}, {"MAX", kMaxPowerSave}, {"FAST", kFastPowerSave}};
+using settings::Coding;
+using settings::kProfileKeys;
+using settings::ProfileKey;
+using settings::Word;
 
 // Stored words compare exactly; anything else maps to the fallback.
 int FromWord(const std::string& text, std::span<const Word> words, int fallback) {
@@ -52,32 +36,8 @@ const char* ToWord(int value, std::span<const Word> words, const char* fallback)
     return fallback;
 }
 
-constexpr const char* kWep64KeyNames[] = {"WEP 64bit Key1", "WEP 64bit Key2", "WEP 64bit Key3",
-                                          "WEP 64bit Key4"};
-constexpr const char* kWep128KeyNames[] = {"WEP128bit Key1", "WEP128bit Key2", "WEP128bit Key3",
-                                           "WEP128bit Key4"};
-constexpr const char* kWep64KeyDefaults[] = {"A7E3C5B9D2", "B8F4D6C0E3", "C9A5E7D1F4",
-                                             "DAB6F8E2A5"};
-constexpr const char* kWep128KeyDefaults[] = {
-    "A7E3C5B9D2F6A8C4E0B3D7F5C9", "B8F4D6C0E3A7B9D5F1C4E8A6D0", "C9A5E7D1F4B8C0E6A2D5F9B7E1",
-    "DAB6F8E2A5C9D1F7B3E6A0C8F2"};
-constexpr const char* kDefaultWepPassphrase = "k7q2";
-
 std::string SectionName(int n) {
     return "Profile-" + std::to_string(n);
-}
-
-// The buffers fit the fields: a longer stored value is cut to the field.
-std::string ReadText(const std::string& section, const char* key, const char* defaultValue,
-                     size_t maxLength) {
-    return settings::Read(section.c_str(), key, defaultValue, DWORD(maxLength + 1));
-}
-
-std::string ReadSecret(const std::string& section, const char* key, const char* plainDefault,
-                       size_t maxLength) {
-    std::string stored = settings::Read(
-        section.c_str(), key, g_scrambler.Scramble(plainDefault).c_str(), DWORD(maxLength + 1));
-    return g_scrambler.Unscramble(stored);
 }
 
 // Reading drops blanks at either end and one pair of enclosing quotes; a name or SSID
@@ -103,8 +63,81 @@ std::string Formatted(const char* format, int value) {
     return text;
 }
 
+// The buffer fits the field: a longer stored value is cut to it.
+std::string ReadText(const char* section, const ProfileKey& k) {
+    const DWORD bufferSize = DWORD(k.coding.length + 1);
+    if (k.storage == settings::kPlain)
+        return settings::Read(section, k.key, k.readDefault, bufferSize);
+    const std::string stored =
+        settings::Read(section, k.key, g_scrambler.Scramble(k.readDefault).c_str(), bufferSize);
+    return g_scrambler.Unscramble(stored);
+}
+
+void ReadKey(const char* section, const ProfileKey& k, ProfileRecord& r) {
+    const settings::KeyCoding& c = k.coding;
+    switch (c.kind) {
+        case Coding::kNumber:
+            settings::ReadNumber(section, k.key, k.readDefault, c.format, r.*k.field.number);
+            return;
+        case Coding::kWord:
+        case Coding::kWepSwitch:
+            r.*k.field.number =
+                FromWord(settings::Read(section, k.key, k.readDefault), c.words, c.fallback);
+            return;
+        case Coding::kRate: {
+            const int rate = FromWord(settings::Read(section, k.key, k.readDefault), c.words, -1);
+            r.*k.field.automatic = rate < 0 ? 1 : 0;
+            r.*k.field.number = rate < 0 ? c.fallback : rate;
+            return;
+        }
+        case Coding::kText:
+        case Coding::kQuotedText:
+        case Coding::kPaddedKey:
+            k.field.Text(r) = ReadText(section, k);
+            return;
+    }
+}
+
+std::string EncodedValue(const ProfileKey& k, const ProfileRecord& r) {
+    const settings::KeyCoding& c = k.coding;
+    std::string plain;
+    switch (c.kind) {
+        case Coding::kNumber:
+            plain = Formatted(c.format, r.*k.field.number);
+            break;
+        case Coding::kWord:
+            plain = ToWord(r.*k.field.number, c.words, ToWord(c.fallback, c.words, ""));
+            break;
+        case Coding::kWepSwitch: {
+            const bool on = r.*k.field.number != 0 && r.encryptionMode == kWep;
+            plain = ToWord(on ? 1 : 0, c.words, "");
+            break;
+        }
+        case Coding::kRate:
+            plain = r.*k.field.automatic
+                        ? settings::kAutomaticRate
+                        : ToWord(r.*k.field.number, c.words, settings::kAutomaticRate);
+            break;
+        case Coding::kText:
+            plain = k.field.Text(r).substr(0, c.length);
+            break;
+        case Coding::kQuotedText:
+            plain = Protected(k.field.Text(r).substr(0, c.length));
+            break;
+        case Coding::kPaddedKey:
+            plain = PaddedKey(k.field.Text(r), c.length);
+            break;
+    }
+    return k.storage == settings::kScrambled ? g_scrambler.Scramble(plain) : plain;
+}
+
 // A profile's entries as this program writes them, in the order they are written.
-std::vector<std::pair<const char*, std::string>> Encoded(const ProfileRecord& r);
+std::vector<std::pair<const char*, std::string>> Encoded(const ProfileRecord& r) {
+    std::vector<std::pair<const char*, std::string>> entries;
+    for (const ProfileKey& k : kProfileKeys)
+        entries.emplace_back(k.key, EncodedValue(k, r));
+    return entries;
+}
 
 // No stored value can hold a line break, so this default tells a missing entry apart.
 constexpr const char* kMissing = "\n";
@@ -145,43 +178,8 @@ bool CProfileStore::WriteProfileCount(int n) {
 
 void CProfileStore::ReadProfile(int n, ProfileRecord& r) {
     const std::string section = SectionName(n);
-    const char* s = section.c_str();
-    auto word = [&](const char* key, const char* defaultValue) {
-        return settings::Read(s, key, defaultValue);
-    };
-
-    r.name = ReadText(section, "Profile Name", "Default", ProfileRecord::kNameMax);
-    settings::ReadNumber(s, "Channel", "7", "%2d", r.channel);
-    r.networkMode =
-        FromWord(word("Network Mode", "Infrastructure"), kNetworkModes, kInfrastructure);
-    r.ssid = ReadText(section, "SSID", "ANY", ProfileRecord::kSsidMax);
-
-    int rate = FromWord(word("OperationalRateSet", "Auto"), kRates, -1);
-    r.autoRate = rate < 0 ? 1 : 0;
-    r.fixedRateIndex = rate < 0 ? kRate11M : rate;
-
-    r.encryptionMode = FromWord(word("WEP Type", "Disable"), kEncryptionModes, kEncryptionOff);
-    r.keyLength = FromWord(word("WEP KeyLength", "64"), kKeyLengths, 64);
-    r.passphraseFlag = word("Passphrase", "Disable") == "Enable" ? 1 : 0;
-    r.wepPassphrase = ReadSecret(section, "Passphrase Key", kDefaultWepPassphrase,
-                                 ProfileRecord::kWepPassphraseMax);
-    settings::ReadNumber(s, "WEP DefaultKey", "1", "%1d", r.defaultKey);
-    r.authenticationMode =
-        FromWord(word("WEP AuthenticationMode", "Auto"), kAuthenticationModes, kAuthAuto);
-    for (size_t k = 0; k < 4; ++k) {
-        r.wepKeys64[k] = ReadSecret(section, kWep64KeyNames[k], kWep64KeyDefaults[k],
-                                    ProfileRecord::kWep64KeyDigits);
-    }
-    for (size_t k = 0; k < 4; ++k) {
-        r.wepKeys128[k] = ReadSecret(section, kWep128KeyNames[k], kWep128KeyDefaults[k],
-                                     ProfileRecord::kWep128KeyDigits);
-    }
-    r.wpaPassphrase = ReadSecret(section, "WPA PSK", "", ProfileRecord::kWpaPassphraseMax);
-    r.preamble = FromWord(word("Preamble Type", "Short"), kPreambles, kPreambleAuto);
-    settings::ReadNumber(s, "Fragmentation Threshold", "2432", "%4d", r.fragmentationThreshold);
-    settings::ReadNumber(s, "RTS Threshold", "2432", "%4d", r.rtsThreshold);
-    r.transmitPower = FromWord(word("Transmit Power", "100"), kTransmitPowers, kTxPower100);
-    r.powerSaveMode = FromWord(word("PowerSave Mode", "CAM"), kPowerSaveModes, kCam);
+    for (const ProfileKey& k : kProfileKeys)
+        ReadKey(section.c_str(), k, r);
 }
 
 bool CProfileStore::CanStore(const ProfileRecord& r) {
@@ -189,15 +187,13 @@ bool CProfileStore::CanStore(const ProfileRecord& r) {
 }
 
 const char* CProfileStore::StoreRefusal(const ProfileRecord& r) {
-    auto secret = [](const std::string& s) { return CValueScrambler::CanStore(s); };
     if (!IsPlainText(r.name))
         return kMsgNameNotStorable;
     if (!IsPlainText(r.ssid))
         return kMsgSsidNotStorable;
-    if (!secret(r.wepPassphrase) || !secret(r.wpaPassphrase) ||
-        !std::all_of(r.wepKeys64.begin(), r.wepKeys64.end(), secret) ||
-        !std::all_of(r.wepKeys128.begin(), r.wepKeys128.end(), secret))
-        return kMsgSecretNotStorable;
+    for (const ProfileKey& k : kProfileKeys)
+        if (k.storage == settings::kScrambled && !CValueScrambler::CanStore(k.field.Text(r)))
+            return kMsgSecretNotStorable;
     return nullptr;
 }
 
@@ -228,41 +224,6 @@ void CProfileStore::PutStoredProfile(settings::WriteBatch& batch, int to, int fr
     }
 }
 
-namespace {
-
-std::vector<std::pair<const char*, std::string>> Encoded(const ProfileRecord& r) {
-    std::vector<std::pair<const char*, std::string>> entries;
-    auto put = [&](const char* key, const std::string& value) { entries.emplace_back(key, value); };
-    auto putSecret = [&](const char* key, const std::string& plain) {
-        put(key, g_scrambler.Scramble(plain));
-    };
-
-    put("Profile Name", Protected(r.name.substr(0, ProfileRecord::kNameMax)));
-    put("Channel", Formatted("%2d", r.channel));
-    put("Network Mode", ToWord(r.networkMode, kNetworkModes, "Infrastructure"));
-    put("SSID", Protected(r.ssid.substr(0, ProfileRecord::kSsidMax)));
-    put("OperationalRateSet", r.autoRate ? "Auto" : ToWord(r.fixedRateIndex, kRates, "Auto"));
-    put("WEP Type", ToWord(r.encryptionMode, kEncryptionModes, "Disable"));
-    put("WEP KeyLength", r.keyLength == 128 ? "128bit" : "64bit");
-    put("Passphrase", (r.passphraseFlag && r.encryptionMode == kWep) ? "Enable" : "Disable");
-    putSecret("Passphrase Key", r.wepPassphrase.substr(0, ProfileRecord::kWepPassphraseMax));
-    put("WEP DefaultKey", Formatted("%1d", r.defaultKey));
-    put("WEP AuthenticationMode", ToWord(r.authenticationMode, kAuthenticationModes, "Auto"));
-    for (size_t k = 0; k < 4; ++k)
-        putSecret(kWep64KeyNames[k], PaddedKey(r.wepKeys64[k], ProfileRecord::kWep64KeyDigits));
-    for (size_t k = 0; k < 4; ++k)
-        putSecret(kWep128KeyNames[k], PaddedKey(r.wepKeys128[k], ProfileRecord::kWep128KeyDigits));
-    putSecret("WPA PSK", r.wpaPassphrase.substr(0, ProfileRecord::kWpaPassphraseMax));
-    put("Preamble Type", ToWord(r.preamble, kPreambles, "Auto"));
-    put("Fragmentation Threshold", Formatted("%4d", r.fragmentationThreshold));
-    put("RTS Threshold", Formatted("%4d", r.rtsThreshold));
-    put("Transmit Power", ToWord(r.transmitPower, kTransmitPowers, "100%"));
-    put("PowerSave Mode", ToWord(r.powerSaveMode, kPowerSaveModes, "CAM"));
-    return entries;
-}
-
-}  // namespace
-
 int CProfileStore::FindProfile(const std::string& name) const {
     for (int k = 2; k <= m_profileCount; ++k)
         if (m_profileNames[size_t(k - 1)] == name)
@@ -271,16 +232,9 @@ int CProfileStore::FindProfile(const std::string& name) const {
 }
 
 bool CProfileStore::SameSettings(const ProfileRecord& a, const ProfileRecord& b) {
-    return a.networkMode == b.networkMode && a.encryptionMode == b.encryptionMode &&
-           a.keyLength == b.keyLength && a.defaultKey == b.defaultKey &&
-           a.authenticationMode == b.authenticationMode && a.preamble == b.preamble &&
-           a.fragmentationThreshold == b.fragmentationThreshold &&
-           a.rtsThreshold == b.rtsThreshold && a.powerSaveMode == b.powerSaveMode &&
-           a.transmitPower == b.transmitPower && a.passphraseFlag == b.passphraseFlag &&
-           a.autoRate == b.autoRate && a.fixedRateIndex == b.fixedRateIndex &&
-           a.channel == b.channel && a.ssid == b.ssid && a.wepKeys64 == b.wepKeys64 &&
-           a.wepKeys128 == b.wepKeys128 && a.wepPassphrase == b.wepPassphrase &&
-           a.wpaPassphrase == b.wpaPassphrase;
+    return std::ranges::all_of(kProfileKeys, [&](const ProfileKey& k) {
+        return k.comparison == settings::Comparison::kIgnored || k.field.Same(a, b);
+    });
 }
 
 int CProfileStore::SaveProfile(const std::string& name, ProfileRecord& record) {

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "adapter/value_scrambler.h"
-#include "platform/system.h"
 #include "settings/language_table.h"
+#include "settings/profile_table.h"
 #include "settings/settings_io.h"
+#include "settings/value_scrambler.h"
 
 int g_xpDialogEnabled = 0;
 int g_xpZeroConfig = 0;
@@ -32,12 +32,6 @@ const std::array<Domain, 11> kDomains = {{
 }};
 
 namespace {
-
-// Set while other program-wide objects are constructed, so it must exist before them.
-std::function<void(int)>& ChannelPlanSender() {
-    static std::function<void(int)> send;
-    return send;
-}
 
 constexpr const char* kProfileWidthKeys[] = {"ProfileTabListCtrl1", "ProfileTabListCtrl2"};
 constexpr const char* kProfileWidthDefaults[] = {"155", "155"};
@@ -68,40 +62,6 @@ constexpr Entry kFirstRunGlobals[] = {
     {kSurveyWidthKeys[5], kSurveyWidthDefaults[5]},
 };
 
-struct ProfileEntry {
-    const char* key;
-    const char* value;
-    bool scrambled;
-};
-
-// Both first-run profiles; "Profile Name" is filled in per section.
-constexpr ProfileEntry kFirstRunProfile[] = {
-    {"Profile Name", nullptr, false},
-    {"Channel", "7", false},
-    {"Network Mode", "Infrastructure", false},
-    {"SSID", "ANY", false},
-    {"OperationalRateSet", "Auto", false},
-    {"WEP Type", "Disable", false},
-    {"Passphrase", "Disable", false},
-    {"Passphrase Key", "k7q2", true},
-    {"WEP KeyLength", "64bit", false},
-    {"WEP DefaultKey", "1", false},
-    {"WEP AuthenticationMode", "Auto", false},
-    {"WEP 64bit Key1", "A7E3C5B9D2", true},
-    {"WEP 64bit Key2", "B8F4D6C0E3", true},
-    {"WEP 64bit Key3", "C9A5E7D1F4", true},
-    {"WEP 64bit Key4", "DAB6F8E2A5", true},
-    {"WEP128bit Key1", "A7E3C5B9D2F6A8C4E0B3D7F5C9", true},
-    {"WEP128bit Key2", "B8F4D6C0E3A7B9D5F1C4E8A6D0", true},
-    {"WEP128bit Key3", "C9A5E7D1F4B8C0E6A2D5F9B7E1", true},
-    {"WEP128bit Key4", "DAB6F8E2A5C9D1F7B3E6A0C8F2", true},
-    {"Preamble Type", "Auto", false},
-    {"Fragmentation Threshold", "2432", false},
-    {"RTS Threshold", "2432", false},
-    {"Transmit Power", "Auto", false},
-    {"PowerSave Mode", "CAM", false},
-};
-
 template <size_t N>
 void ReadWidths(std::array<int, N>& widths, const char* const (&keys)[N],
                 const char* const (&defaults)[N]) {
@@ -124,10 +84,6 @@ const Domain* FindDomain(const std::string& name) {
 
 }  // namespace
 
-void SetChannelPlanSender(std::function<void(int)> send) {
-    ChannelPlanSender() = std::move(send);
-}
-
 void EnsureSettingsFile() {
     // Created whole, with its defaults, or not at all: a kill leaves no half-made file.
     WriteBatch defaults;
@@ -139,10 +95,14 @@ void EnsureSettingsFile() {
 void PutFirstRunDefaults(WriteBatch& batch) {
     for (const Entry& e : kFirstRunGlobals)
         batch.Put(kCurrentSetting, e.key, e.value);
+    // The unnamed settings last applied, and the built-in profile.
     for (const Entry& profile : {Entry{"Profile-0", ""}, Entry{"Profile-1", "Default"}}) {
-        for (const ProfileEntry& e : kFirstRunProfile) {
-            std::string value = e.value ? e.value : profile.value;
-            batch.Put(profile.key, e.key, e.scrambled ? g_scrambler.Scramble(value) : value);
+        for (const ProfileKey* k : kFirstRunKeys) {
+            std::string value = k->field.text == &ProfileRecord::name ? profile.value
+                                : k->firstRun.value                   ? k->firstRun.value
+                                                                      : k->readDefault;
+            batch.Put(profile.key, k->key,
+                      k->storage == kScrambled ? g_scrambler.Scramble(value) : value);
         }
     }
 }
@@ -184,22 +144,18 @@ void ReadDomain() {
     g_countryName = Read(kCurrentSetting, "Domain", "United States").substr(0, kCountryNameMax);
 }
 
-void ApplyDomain() {
-    if (const Domain* d = FindDomain(g_countryName)) {
-        g_channelPlan = d->channelPlan;
-        g_domainFirstChannel = d->firstChannel;
-        if (ChannelPlanSender())
-            ChannelPlanSender()(int(d - kDomains.data()));
-    }
-    Sleep(500);  // gives the adapter time to switch its channel plan
+std::optional<int> ApplyDomain() {
+    const Domain* d = FindDomain(g_countryName);
+    if (d == nullptr)
+        return std::nullopt;
+    g_channelPlan = d->channelPlan;
+    g_domainFirstChannel = d->firstChannel;
+    return int(d - kDomains.data());
 }
 
 void LoadDomain() {
     ReadDomain();
-    if (const Domain* d = FindDomain(g_countryName)) {
-        g_channelPlan = d->channelPlan;
-        g_domainFirstChannel = d->firstChannel;
-    }
+    ApplyDomain();
 }
 
 }  // namespace settings

@@ -3,7 +3,7 @@
 // The global keys of the settings file (section "Current Setting") and the program-wide
 // values they feed. The main dialog calls these under the same names.
 #include <array>
-#include <functional>
+#include <optional>
 #include <string>
 
 #include "settings/settings_io.h"
@@ -45,11 +45,10 @@ bool ConsumeFirstRun();
 // For a first-run choice that was not made after all.
 void ReopenFirstRun();
 void ReadDomain();
-// Settles the channel plan of g_countryName and tells the adapter.
-void ApplyDomain();
+// Settles the channel plan of g_countryName. Returns the country code the adapter is to be
+// given; none for a name that is no domain, which leaves the plan as it was.
+std::optional<int> ApplyDomain();
+// Reads and settles the domain without a code for the adapter, which keeps its own.
 void LoadDomain();
-
-// How ApplyDomain reaches the adapter: called with the country code.
-void SetChannelPlanSender(std::function<void(int)> send);
 
 }  // namespace settings

@@ -154,13 +154,16 @@ TEST_F(Adapter, NoChannelWhileTheLibraryIsClosed) {
     EXPECT_EQ(Journal(), Calls{"API_GetChannel()"});
 }
 
-TEST_F(Adapter, ApplyDomainSendsTheCountryCodeThroughTheAdapter) {
+TEST_F(Adapter, TheDomainsCountryCodeReachesTheLibraryOnlyThroughTheAdapter) {
     g_settingsPath = settings::kSettingsFile;
     Load(OneNetwork());
     ASSERT_EQ(g_adapter.CheckAdapter(), 1);
     StartJournal();
     g_countryName = "France";
-    settings::ApplyDomain();
+    const std::optional<int> code = settings::ApplyDomain();
+    EXPECT_EQ(Journal(), Calls{}) << "working out the code tells the library nothing";
+    ASSERT_TRUE(code);
+    g_adapter.SetChannelPlanByCountry(*code);
     EXPECT_EQ(Journal(), Calls{"API_SetChannelPlanByCountry(5)"});
 }
 

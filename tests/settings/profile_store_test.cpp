@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "adapter/value_scrambler.h"
+#include "settings/value_scrambler.h"
 #include "settings_fixture.h"
 
 namespace {

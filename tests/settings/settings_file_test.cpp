@@ -1,7 +1,7 @@
 #include "settings/settings_file.h"
 
-#include "adapter/value_scrambler.h"
 #include "settings/language_table.h"
+#include "settings/value_scrambler.h"
 #include "settings_fixture.h"
 
 namespace {
@@ -83,30 +83,30 @@ TEST_F(Settings, FirstRunIsConsumedOnceAndOnlyByTheExactWordYes) {
     EXPECT_EQ(settings::Read(settings::kCurrentSetting, "FirstRun", ""), "yes");
 }
 
-TEST_F(Settings, ApplyDomainSetsThePlanTellsTheAdapterAndWaits) {
+// Telling the adapter, and waiting for it, is the caller's part.
+TEST_F(Settings, ApplyDomainSetsThePlanAndGivesTheCountryCode) {
     struct Case {
         const char* domain;
         int plan, firstChannel;
-        std::vector<int> sent;
+        std::optional<int> code;
     };
-    for (const Case& c : {Case{"France", 4, 10, {5}}, Case{"Israel", 7, 3, {6}},
-                          Case{"Africa", 2, 1, {0}}, Case{"United States", 0, 1, {10}},
-                          Case{"Narnia", -1, -1, {}}, Case{"france", -1, -1, {}}}) {
+    for (const Case& c :
+         {Case{"France", 4, 10, 5}, Case{"Israel", 7, 3, 6}, Case{"Africa", 2, 1, 0},
+          Case{"United States", 0, 1, 10}, Case{"Narnia", -1, -1, std::nullopt},
+          Case{"france", -1, -1, std::nullopt}}) {
         g_channelPlan = g_domainFirstChannel = -1;
-        countryCodesSent.clear();
         sleeps.clear();
         settings::Write(settings::kCurrentSetting, "Domain", c.domain);
         settings::ReadDomain();
-        settings::ApplyDomain();
+        EXPECT_EQ(settings::ApplyDomain(), c.code) << c.domain;
         EXPECT_EQ(g_countryName, c.domain);
         EXPECT_EQ(g_channelPlan, c.plan) << c.domain;
         EXPECT_EQ(g_domainFirstChannel, c.firstChannel) << c.domain;
-        EXPECT_EQ(countryCodesSent, c.sent) << c.domain;
-        EXPECT_EQ(sleeps, std::vector<DWORD>{500}) << c.domain;
+        EXPECT_TRUE(sleeps.empty()) << c.domain;
     }
 }
 
-TEST_F(Settings, LoadDomainNeitherCallsTheAdapterNorWaits) {
+TEST_F(Settings, LoadDomainDoesNotWait) {
     settings::LoadDomain();
     EXPECT_EQ(g_countryName, "United States");
     EXPECT_EQ(g_channelPlan, 0);
@@ -115,7 +115,6 @@ TEST_F(Settings, LoadDomainNeitherCallsTheAdapterNorWaits) {
     settings::LoadDomain();
     EXPECT_EQ(g_channelPlan, 4);
     EXPECT_EQ(g_domainFirstChannel, 10);
-    EXPECT_TRUE(countryCodesSent.empty());
     EXPECT_TRUE(sleeps.empty());
 }
 

@@ -21,18 +21,13 @@ protected:
         g_profileColumnWidths = {};
         g_siteSurveyColumnWidths = {};
         platform::testing::SetSleepHook([this](DWORD ms) { sleeps.push_back(ms); });
-        settings::SetChannelPlanSender([this](int code) { countryCodesSent.push_back(code); });
     }
-    ~SettingsTest() override {
-        platform::testing::SetSleepHook(nullptr);
-        settings::SetChannelPlanSender(nullptr);
-    }
+    ~SettingsTest() override { platform::testing::SetSleepHook(nullptr); }
 
     std::string File() const { return ReadFile("OEM.tmp"); }
 
     ScratchDir dir;
     std::vector<DWORD> sleeps;
-    std::vector<int> countryCodesSent;
 };
 
 }  // namespace test

@@ -1,4 +1,4 @@
-#include "adapter/wep_key_generator.h"
+#include "settings/wep_key_generator.h"
 
 #include <QCryptographicHash>
 #include <cstdint>

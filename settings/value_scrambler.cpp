@@ -1,8 +1,8 @@
-#include "adapter/value_scrambler.h"
+#include "settings/value_scrambler.h"
 
 #include <algorithm>
 
-#include "adapter/scramble_key.h"
+#include "settings/scramble_key.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "adapter/value_scrambler.h"
-#include "adapter/wep_key_generator.h"
+#include "settings/value_scrambler.h"
+#include "settings/wep_key_generator.h"
 
 namespace {
 
