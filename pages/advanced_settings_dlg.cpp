@@ -1,7 +1,6 @@
 #include "pages/advanced_settings_dlg.h"
 
 #include "pages/page_host.h"
-#include "platform/dc.h"
 #include "resources/dialog_templates.h"
 #include "settings/profile_store.h"
 

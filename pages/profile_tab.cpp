@@ -4,7 +4,6 @@
 
 #include "pages/page_host.h"
 #include "pages/page_state.h"
-#include "platform/dc.h"
 #include "platform/shell.h"
 #include "resources/dialog_templates.h"
 #include "settings/settings_file.h"

@@ -4,10 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pages/advanced_settings_dlg.h"
 #include "pages/page_host.h"
+#include "pages/radio_settings.h"
 #include "platform/app.h"
-#include "platform/dc.h"
 #include "platform/shell.h"
 #include "platform/system.h"
 #include "resources/dialog_templates.h"
