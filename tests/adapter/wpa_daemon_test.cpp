@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -86,8 +88,9 @@ protected:
 
     void StartDaemon() {
         const std::string log = (dir_.path() / "daemon.log").string();
+        const std::string ctrl = ctrlInterface_.empty() ? control_ : ctrlInterface_;
         std::vector<std::string> args = {"wpa_supplicant", "-D", "wired", "-i",
-                                         kInterface,       "-C", control_};
+                                         kInterface,       "-C", ctrl};
         std::vector<char*> argv;
         for (std::string& a : args) {
             argv.push_back(a.data());
@@ -170,6 +173,7 @@ protected:
 
     test::ScratchDir dir_;
     std::string control_;
+    std::string ctrlInterface_;  // the daemon's ctrl_interface when not just the directory
     pid_t daemon_ = -1;
 };
 
@@ -459,5 +463,68 @@ TEST_F(DaemonTest, TheJournalKeepsNoSecret) {
     EXPECT_EQ(text.find("0a0b0c0d0e"), std::string::npos);
     EXPECT_NE(text.find("API_SetWPAPSKKey(2, \"(hidden)\""), std::string::npos) << text;
 }
+
+// Who may put a socket in the daemon's directory decides whether the library trusts it.
+struct TrustCase {
+    const char* name;
+    std::function<void(const std::string& control)> change;  // after the daemon started
+    bool trusted;
+};
+
+class ControlSocketTrust : public DaemonTest, public ::testing::WithParamInterface<TrustCase> {
+protected:
+    // The daemon's usual setup: its directory and socket open to one group.
+    void SetUp() override {
+        const group* netdev = ::getgrnam("netdev");
+        group_ = netdev != nullptr ? netdev->gr_gid : 65534;
+        ::chmod(dir_.path().c_str(), 0755);
+        ctrlInterface_ =
+            "DIR=" + (dir_.path() / "ctrl").string() + " GROUP=" + std::to_string(group_);
+        DaemonTest::SetUp();
+    }
+
+    // A member of that group who is not root: asks the daemon through the library's client.
+    bool GroupMemberGetsAnAnswer() {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const gid_t groups[] = {group_};
+            bool answered = false;
+            if (::setgroups(1, groups) == 0 && ::setegid(65534) == 0 && ::seteuid(65534) == 0) {
+                wpa::ControlSocket socket;
+                answered = socket.Open(control_ + "/" + kInterface) &&
+                           socket.Request("PING", 1000) == "PONG\n";
+            }
+            ::_exit(answered ? 0 : 1);
+        }
+        int status = 1;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    gid_t group_ = 0;
+};
+
+TEST_P(ControlSocketTrust, TheDaemonsOwnSetupIsUsedAndOneOthersMayChangeIsNot) {
+    struct stat st {};
+    ASSERT_EQ(::stat(control_.c_str(), &st), 0);
+    ASSERT_EQ(st.st_gid, group_) << "the daemon did not take its group";
+    GetParam().change(control_);
+    EXPECT_EQ(API_Initialize(), GetParam().trusted ? 1 : 0);
+    EXPECT_EQ(GroupMemberGetsAnAnswer(), GetParam().trusted);
+}
+
+const TrustCase kTrustCases[] = {
+    {"GroupWritableDirectoryOfRoot", [](const std::string&) {}, true},
+    {"DirectoryWritableByEveryone",
+     [](const std::string& control) { ::chmod(control.c_str(), 01777); }, false},
+    {"SocketOfAnotherUser",
+     [](const std::string& control) {
+         ::chown((control + "/" + kInterface).c_str(), 65533, static_cast<gid_t>(-1));
+     },
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Setups, ControlSocketTrust, ::testing::ValuesIn(kTrustCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,12 +2,16 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+
+#include "wpa/wpa_text.h"
 
 namespace wpa {
 
@@ -16,14 +20,27 @@ namespace {
 // The daemon's replies (SCAN_RESULTS with many networks) stay well below this.
 constexpr size_t kMaxDatagram = 64 * 1024;
 
-int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 bool GoneErrno(int e) {
     return e == ECONNREFUSED || e == ENOENT || e == ENOTCONN || e == EPIPE || e == ECONNRESET;
+}
+
+int MsUntil(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    return left < 0 ? 0 : static_cast<int>(left);
+}
+
+// Said once: a program that polls twice a second would otherwise repeat it forever.
+void ReportDistrust(const std::string& path, const std::string& reason) {
+    static std::mutex mutex;
+    static std::string last;
+    const std::string text = "WlanDll: not using the control socket " + path + ": " + reason;
+    std::lock_guard lock(mutex);
+    if (text != last) {
+        last = text;
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
 }
 
 }  // namespace
@@ -31,6 +48,52 @@ bool GoneErrno(int e) {
 bool IsEvent(std::string_view datagram) {
     // Events are "<digit>TEXT"; no reply begins with '<'.
     return datagram.size() >= 3 && datagram[0] == '<' && datagram[2] == '>';
+}
+
+std::optional<std::string> SocketDistrust(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string directory = slash == std::string::npos ? std::string(".")
+                                  : slash == 0               ? std::string("/")
+                                                             : path.substr(0, slash);
+    const uid_t self = ::geteuid();
+    const auto owner = [self](const struct stat& st) {
+        return st.st_uid == 0 || st.st_uid == self;
+    };
+    struct stat st {};
+    // Whoever may write to the directory may put a socket of their own in the daemon's place
+    // and receive the keys of the next apply.
+    if (::lstat(directory.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            return "its directory " + directory + " is a symbolic link";
+        }
+        if (!owner(st)) {
+            return "its directory " + directory + " belongs to user " + std::to_string(st.st_uid);
+        }
+        if ((st.st_mode & S_IWOTH) != 0) {
+            return "its directory " + directory + " is writable by every user";
+        }
+        // The daemon's own setup gives its group write access to a directory of root's; a
+        // member can replace the socket only with one of her own, refused below.
+        if ((st.st_mode & S_IWGRP) != 0 && st.st_uid != 0) {
+            return "its directory " + directory + " is writable by its group and is not root's";
+        }
+    }
+    if (::lstat(path.c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        return std::string("it is a symbolic link");
+    }
+    if (!S_ISSOCK(st.st_mode)) {
+        return std::string("it is not a socket");
+    }
+    if (!owner(st)) {
+        return "it belongs to user " + std::to_string(st.st_uid);
+    }
+    if ((st.st_mode & S_IWOTH) != 0) {
+        return std::string("it is writable by every user");
+    }
+    return std::nullopt;
 }
 
 ControlSocket::~ControlSocket() {
@@ -42,19 +105,35 @@ bool ControlSocket::Open(const std::string& path) {
     broken_ = false;
     pendingEvents_.clear();
     sockaddr_un remote{};
-    if (path.size() >= sizeof(remote.sun_path)) {
+    if (path.empty() || path.size() >= sizeof(remote.sun_path)) {
         errno = ENAMETOOLONG;
+        return false;
+    }
+    path_ = path;
+    if (!Connect()) {
+        path_.clear();
+        return false;
+    }
+    return true;
+}
+
+bool ControlSocket::Connect() {
+    if (const std::optional<std::string> reason = SocketDistrust(path_)) {
+        ReportDistrust(path_, *reason);
+        errno = EACCES;
         return false;
     }
     const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return false;
     }
-    // Autobind: an abstract address of the kernel's choosing, nothing left on disk.
+    // Autobind: an abstract address of the kernel's choosing, nothing left on disk, and a new
+    // one for every connection.
     sockaddr_un local{};
     local.sun_family = AF_UNIX;
+    sockaddr_un remote{};
     remote.sun_family = AF_UNIX;
-    std::memcpy(remote.sun_path, path.data(), path.size());
+    std::memcpy(remote.sun_path, path_.data(), path_.size());
     if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(sa_family_t)) != 0 ||
         ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof(remote)) != 0) {
         const int saved = errno;
@@ -63,14 +142,44 @@ bool ControlSocket::Open(const std::string& path) {
         return false;
     }
     fd_ = fd;
+    attached_ = false;
     return true;
 }
 
-void ControlSocket::Close() {
+void ControlSocket::EndConnection() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
+        if (wantEvents_) {
+            ++generation_;
+        }
     }
+    attached_ = false;
+}
+
+void ControlSocket::Close() {
+    EndConnection();
+    path_.clear();
+    wantEvents_ = false;
+}
+
+// A connection to send on: the current one, or a new one, attached when events are wanted.
+bool ControlSocket::Ready(Clock::time_point deadline) {
+    if (path_.empty() || broken_) {
+        return false;
+    }
+    if (fd_ < 0 && !Connect()) {
+        broken_ = true;  // the socket went away or was replaced by one not to be trusted
+        return false;
+    }
+    if (wantEvents_ && !attached_) {
+        const std::optional<std::string> reply = Exchange("ATTACH", deadline);
+        if (!reply || *reply != "OK\n") {
+            return false;
+        }
+        attached_ = true;
+    }
+    return true;
 }
 
 std::optional<std::string> ControlSocket::Receive(int timeoutMs) {
@@ -94,47 +203,59 @@ std::optional<std::string> ControlSocket::Receive(int timeoutMs) {
     return buffer;
 }
 
-std::optional<std::string> ControlSocket::Request(std::string_view command, int timeoutMs) {
-    if (fd_ < 0) {
-        return std::nullopt;
-    }
-    // A reply that came after an earlier request gave up must not pass for this one's.
-    while (std::optional<std::string> stale = Receive(0)) {
-        if (IsEvent(*stale)) {
-            pendingEvents_.append(stale->substr(3));
-            pendingEvents_.push_back('\0');
+void ControlSocket::SetAside(std::string_view event) {
+    pendingEvents_.append(event.substr(3));
+    pendingEvents_.push_back('\0');
+}
+
+std::optional<std::string> ControlSocket::Exchange(std::string_view command,
+                                                   Clock::time_point deadline) {
+    // Nothing but events should be waiting; anything else is dropped, never taken as a reply.
+    while (std::optional<std::string> waiting = Receive(0)) {
+        if (IsEvent(*waiting)) {
+            SetAside(*waiting);
         }
     }
     if (::send(fd_, command.data(), command.size(), MSG_NOSIGNAL) < 0) {
         if (GoneErrno(errno)) {
             broken_ = true;
         }
+        EndConnection();
         return std::nullopt;
     }
-    const int64_t deadline = NowMs() + timeoutMs;
     for (;;) {
-        const int64_t left = deadline - NowMs();
-        if (left < 0) {
+        std::optional<std::string> datagram = Receive(MsUntil(deadline));
+        if (!datagram) {
+            if (!broken_ && Clock::now() < deadline) {
+                continue;
+            }
+            // The reply may still come: only a new connection is sure not to receive it.
+            EndConnection();
             return std::nullopt;
         }
-        std::optional<std::string> datagram = Receive(static_cast<int>(left));
-        if (!datagram) {
-            if (broken_ || NowMs() >= deadline) {
-                return std::nullopt;
-            }
+        if (IsEvent(*datagram)) {
+            SetAside(*datagram);
             continue;
         }
-        if (!IsEvent(*datagram)) {
-            return datagram;
+        if (!ReplyFits(command, *datagram)) {
+            EndConnection();
+            return std::nullopt;
         }
-        pendingEvents_.append(datagram->substr(3));
-        pendingEvents_.push_back('\0');
+        return datagram;
     }
 }
 
+std::optional<std::string> ControlSocket::Request(std::string_view command, int timeoutMs) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (!Ready(deadline)) {
+        return std::nullopt;
+    }
+    return Exchange(command, deadline);
+}
+
 bool ControlSocket::Attach(int timeoutMs) {
-    const std::optional<std::string> reply = Request("ATTACH", timeoutMs);
-    return reply && reply->rfind("OK", 0) == 0;
+    wantEvents_ = true;
+    return Ready(Clock::now() + std::chrono::milliseconds(timeoutMs));
 }
 
 std::optional<std::string> ControlSocket::NextEvent(int timeoutMs) {
@@ -144,17 +265,16 @@ std::optional<std::string> ControlSocket::NextEvent(int timeoutMs) {
         pendingEvents_.erase(0, end + 1);
         return event;
     }
-    const int64_t deadline = NowMs() + timeoutMs;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        const int64_t left = deadline - NowMs();
-        std::optional<std::string> datagram = Receive(static_cast<int>(left < 0 ? 0 : left));
+        std::optional<std::string> datagram = Receive(MsUntil(deadline));
         if (!datagram) {
             return std::nullopt;
         }
         if (IsEvent(*datagram)) {
             return datagram->substr(3);
         }
-        // A late reply to a request that timed out: not an event, drop it.
+        // Not an event and no request waiting for it: a stray, never a reply.
     }
 }
 

@@ -12,7 +12,9 @@ std::vector<std::pair<std::string, std::string>> NetworkFields(const PendingConf
     if (!c.infrastructure && (any || wpaPsk)) {
         return {};
     }
-    std::vector<std::pair<std::string, std::string>> fields;
+    // The tag first: a network that a failed commit leaves half made is still known as
+    // corvane's, and only such a network is ever removed.
+    std::vector<std::pair<std::string, std::string>> fields = {{"id_str", Quoted(kNetworkTag)}};
     if (!any) {
         fields.emplace_back("ssid", HexEncode(ssid));
         fields.emplace_back("scan_ssid", "1");  // hidden networks answer only when named
@@ -40,7 +42,6 @@ std::vector<std::pair<std::string, std::string>> NetworkFields(const PendingConf
                                                           : "OPEN");
     }
     fields.emplace_back("priority", std::to_string(any ? 0 : priority));
-    fields.emplace_back("id_str", Quoted(kNetworkTag));
     return fields;
 }
 

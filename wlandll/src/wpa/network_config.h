@@ -29,7 +29,8 @@ struct PendingConfig {
     bool refused = false;  // a value of this sequence could not be honoured
 };
 
-// The SET_NETWORK "name value" pairs of a network for this configuration and SSID; empty
+// The SET_NETWORK "name value" pairs of a network for this configuration and SSID, corvane's
+// id_str first; empty
 // when the combination cannot be expressed (ad hoc with the any-network SSID, WPA-PSK in ad
 // hoc mode). The priority puts a named network above the user's own.
 std::vector<std::pair<std::string, std::string>> NetworkFields(const PendingConfig& c,

@@ -38,6 +38,13 @@ void Wipe(std::string& s) {
     s.clear();
 }
 
+void WipeFields(std::vector<std::pair<std::string, std::string>>& fields) {
+    for (auto& [name, value] : fields) {
+        Wipe(value);
+    }
+    fields.clear();
+}
+
 bool ValidWepKey(int keyLength, std::string_view hexKey) {
     const size_t digits = keyLength == 64 ? 10 : keyLength == 128 ? 26 : 0;
     return hexKey.empty() || (hexKey.size() == digits && IsHex(hexKey));
@@ -85,9 +92,7 @@ WpaBackend::WpaBackend(std::string interfaceName, std::string controlDirectory)
 WpaBackend::~WpaBackend() {
     Wipe(pending_.passphrase);
     Wipe(committed_.passphrase);
-    for (auto& [name, value] : committedFields_) {
-        Wipe(value);
-    }
+    WipeFields(committedFields_);
 }
 
 // ---- open, close, unplug --------------------------------------------------------------
@@ -102,9 +107,12 @@ int WpaBackend::Initialize() {
     }
     open_ = true;
     lost_ = false;
+    generation_ = socket_.Generation();
     ForgetReplies();
     refusal_ = WLANDLL_AUTH_NONE;
-    networkId_ = FindOwnNetwork();
+    // Unknown when the daemon does not say: the next commit looks again.
+    const std::optional<Networks> networks = ListNetworks(false);
+    networkId_ = networks && !networks->own.empty() ? networks->own.back() : -1;
     return 1;
 }
 
@@ -120,7 +128,7 @@ int WpaBackend::IsUnplug() {
 }
 
 int WpaBackend::Stop() {
-    if (socket_.IsOpen() && !lost_) {
+    if (socket_.Connected() && !lost_) {
         Request("DETACH");
     }
     socket_.Close();
@@ -160,11 +168,43 @@ std::optional<std::string> WpaBackend::Request(std::string_view command, int tim
     if (socket_.Broken()) {
         Lost();
     }
+    if (socket_.Generation() != generation_) {
+        // The connection that carries the events was replaced: what they would have said is
+        // asked again.
+        generation_ = socket_.Generation();
+        ForgetReplies();
+    }
     return reply;
 }
 
-bool WpaBackend::RequestOk(std::string_view command) {
-    return IsOk(Request(command));
+// A connection for the requests that change the daemon's networks or settings, or decide
+// which network is corvane's: opened for them and closed after, so nothing that another
+// request left behind can answer them. A daemon that cannot be reached any more is gone.
+bool WpaBackend::OpenAlone(ControlSocket& alone) {
+    if (!open_ || lost_) {
+        return false;
+    }
+    if (!alone.Open(SocketPath())) {
+        Lost();
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> WpaBackend::RequestAlone(std::string_view command) {
+    ControlSocket alone;
+    if (!OpenAlone(alone)) {
+        return std::nullopt;
+    }
+    std::optional<std::string> reply = alone.Request(command, kRequestMs);
+    if (alone.Broken()) {
+        Lost();
+    }
+    return reply;
+}
+
+bool WpaBackend::RequestAloneOk(std::string_view command) {
+    return IsOk(RequestAlone(command));
 }
 
 void WpaBackend::PumpEvents() {
@@ -227,7 +267,8 @@ std::optional<std::string> WpaBackend::CachedRequest(std::string_view command, C
         return cache.reply;
     }
     cache.reply = Request(command);
-    cache.at = now;
+    // Counted from the answer, so a slow daemon's answer still serves the whole poll.
+    cache.at = std::chrono::steady_clock::now();
     return cache.reply;
 }
 
@@ -236,31 +277,62 @@ void WpaBackend::ForgetReplies() {
     signalPoll_ = {};
 }
 
-std::vector<int> WpaBackend::NetworkIds() {
-    const std::optional<std::string> list = Request("LIST_NETWORKS");
-    return list ? ParseNetworkIds(*list) : std::vector<int>{};
-}
-
-int WpaBackend::FindOwnNetwork() {
-    for (const int id : NetworkIds()) {
-        if (Request("GET_NETWORK " + std::to_string(id) + " id_str") == Quoted(kNetworkTag)) {
-            return id;
+// The daemon's networks and which of them carry corvane's tag. Nothing when an answer is
+// missing: a network whose tag is unknown may be the user's as well as corvane's.
+std::optional<WpaBackend::Networks> WpaBackend::ListNetworks(bool withPriorities) {
+    const std::optional<std::string> list = RequestAlone("LIST_NETWORKS");
+    if (!list) {
+        return std::nullopt;
+    }
+    Networks networks;
+    networks.ids = ParseNetworkIds(*list);
+    for (const int id : networks.ids) {
+        const std::string prefix = "GET_NETWORK " + std::to_string(id) + " ";
+        const std::optional<std::string> tag = RequestAlone(prefix + "id_str");
+        if (!tag) {
+            return std::nullopt;
+        }
+        if (*tag == Quoted(kNetworkTag)) {
+            networks.own.push_back(id);
+        } else if (withPriorities) {
+            const std::optional<std::string> value = RequestAlone(prefix + "priority");
+            const std::optional<int> priority = value ? ParseInt(*value) : std::nullopt;
+            if (!priority) {
+                return std::nullopt;
+            }
+            networks.highestOtherPriority = std::max(networks.highestOtherPriority, *priority);
         }
     }
-    return -1;
+    return networks;
 }
 
-int WpaBackend::HighestOtherPriority() {
-    int highest = 0;
-    for (const int id : NetworkIds()) {
-        const std::optional<std::string> value =
-            id != networkId_ ? Request("GET_NETWORK " + std::to_string(id) + " priority")
-                             : std::nullopt;
-        if (const std::optional<int> p = value ? ParseInt(*value) : std::nullopt) {
-            highest = std::max(highest, *p);
-        }
+// The id of a network just added, or -1. The daemon never gives a new network the id of one
+// it listed, so such an answer is not acted on.
+int WpaBackend::AddNetwork(const std::vector<int>& known) {
+    const std::optional<std::string> added = RequestAlone("ADD_NETWORK");
+    const std::optional<int> id =
+        added ? ParseInt(added->substr(0, added->find('\n'))) : std::nullopt;
+    if (!id || *id < 0 || std::find(known.begin(), known.end(), *id) != known.end()) {
+        return -1;
     }
-    return highest;
+    return *id;
+}
+
+// Only a network the daemon has just said, on a connection of its own, to carry corvane's
+// tag is removed, by the next request on that connection.
+bool WpaBackend::RemoveIfOwn(int id) {
+    ControlSocket alone;
+    if (!OpenAlone(alone)) {
+        return false;
+    }
+    const std::string number = std::to_string(id);
+    const bool own =
+        alone.Request("GET_NETWORK " + number + " id_str", kRequestMs) == Quoted(kNetworkTag);
+    const bool removed = own && IsOk(alone.Request("REMOVE_NETWORK " + number, kRequestMs));
+    if (alone.Broken()) {
+        Lost();
+    }
+    return removed;
 }
 
 // ---- adapter information --------------------------------------------------------------
@@ -469,7 +541,7 @@ int WpaBackend::SetChannelPlanByCountry(int countryCode) {
     if (!country) {
         return Rejected();
     }
-    return RequestOk("SET country " + std::string(*country)) ? 1 : 0;
+    return RequestAloneOk("SET country " + std::string(*country)) ? 1 : 0;
 }
 
 int WpaBackend::SetNetworkType(int infrastructure) {
@@ -560,43 +632,54 @@ int WpaBackend::SetSSID(const char* ssid) {
         return Rejected();
     }
     const std::string wanted = ssid;
-    auto fields = NetworkFields(next, wanted, HighestOtherPriority() + 1);
-    if (fields.empty()) {
+    const std::optional<Networks> networks = ListNetworks(true);
+    if (!networks) {
         return Rejected();
     }
-    if (networkId_ >= 0 && fields == committedFields_) {
+    auto fields = NetworkFields(next, wanted, networks->highestOtherPriority + 1);
+    const bool safe = std::all_of(fields.begin(), fields.end(),
+                                  [](const auto& field) { return SafeArgument(field.second); });
+    if (fields.empty() || !safe) {
+        WipeFields(fields);
+        return Rejected();
+    }
+    if (networks->own == std::vector<int>{networkId_} && fields == committedFields_) {
+        WipeFields(fields);
         return 1;  // the same network again: keep the link
     }
-    if (networkId_ >= 0) {
-        RequestOk("REMOVE_NETWORK " + std::to_string(networkId_));
-        networkId_ = -1;
-    }
-    const std::optional<std::string> added = Request("ADD_NETWORK");
-    const std::optional<int> id =
-        added ? ParseInt(added->substr(0, added->find('\n'))) : std::nullopt;
-    if (!id) {
-        return Rejected();
-    }
-    bool ok = true;
+    // The new network is complete before the old one goes, and carries the tag from its
+    // first field on, so a commit that stops half way leaves nothing that is not known to be
+    // corvane's. Any step without its answer stops the commit.
+    const int id = AddNetwork(networks->ids);
+    bool ok = id >= 0;
     for (const auto& [name, value] : fields) {
-        std::string command = "SET_NETWORK " + std::to_string(*id) + " " + name + " " + value;
-        ok = ok && SafeArgument(value) && RequestOk(command);
+        std::string command = "SET_NETWORK " + std::to_string(id) + " " + name + " " + value;
+        ok = ok && RequestAloneOk(command);
         Wipe(command);
     }
-    if (!ok || !RequestOk("ENABLE_NETWORK " + std::to_string(*id))) {
-        RequestOk("REMOVE_NETWORK " + std::to_string(*id));
-        committedFields_.clear();
+    for (const int old : networks->own) {
+        const bool removed = ok && RemoveIfOwn(old);
+        if (removed && old == networkId_) {
+            networkId_ = -1;
+            WipeFields(committedFields_);
+        }
+        ok = removed;
+    }
+    ok = ok && RequestAloneOk("ENABLE_NETWORK " + std::to_string(id));
+    if (!ok) {
+        if (id >= 0) {
+            RemoveIfOwn(id);
+        }
+        WipeFields(fields);
         return Rejected();
     }
-    RequestOk("REASSOCIATE");
-    networkId_ = *id;
+    RequestAloneOk("REASSOCIATE");
+    networkId_ = id;
     ForgetReplies();
     Wipe(committed_.passphrase);
     committed_ = std::move(next);
     committedSsid_ = wanted;
-    for (auto& [name, value] : committedFields_) {
-        Wipe(value);
-    }
+    WipeFields(committedFields_);
     committedFields_ = std::move(fields);
     refusal_ = WLANDLL_AUTH_NONE;
     return 1;
@@ -644,7 +727,9 @@ void WpaBackend::WaitForSurvey(ControlSocket& scanSocket, int timeoutMs) {
 
 int WpaBackend::EndSurvey(ControlSocket& scanSocket, WlanSurveyEntry* entries) {
     const std::optional<std::string> text = scanSocket.Request("SCAN_RESULTS", kRequestMs);
-    scanSocket.Request("DETACH", kRequestMs);
+    if (scanSocket.Connected()) {
+        scanSocket.Request("DETACH", kRequestMs);
+    }
     scanSocket.Close();
     if (!open_ || lost_ || entries == nullptr) {
         return -1;

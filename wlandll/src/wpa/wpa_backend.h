@@ -76,7 +76,9 @@ public:
 
 private:
     std::optional<std::string> Request(std::string_view command, int timeoutMs = 1000);
-    bool RequestOk(std::string_view command);
+    bool OpenAlone(ControlSocket& alone);
+    std::optional<std::string> RequestAlone(std::string_view command);
+    bool RequestAloneOk(std::string_view command);
     void PumpEvents();
     void HandleEvent(std::string_view event);
     void CheckRefusalFromScan();
@@ -88,9 +90,14 @@ private:
     std::map<std::string, std::string, std::less<>> SignalPoll();
     std::optional<std::string> CachedRequest(std::string_view command, CachedReply& cache);
     void ForgetReplies();
-    std::vector<int> NetworkIds();
-    int FindOwnNetwork();
-    int HighestOtherPriority();
+    struct Networks {
+        std::vector<int> ids;
+        std::vector<int> own;  // carrying corvane's tag
+        int highestOtherPriority = 0;
+    };
+    std::optional<Networks> ListNetworks(bool withPriorities);
+    int AddNetwork(const std::vector<int>& known);
+    bool RemoveIfOwn(int id);
     bool InterfaceExists() const;
     std::string SocketPath() const;
     void Lost();
@@ -107,6 +114,7 @@ private:
     std::vector<std::pair<std::string, std::string>> committedFields_;
     int networkId_ = -1;
     int refusal_ = WLANDLL_AUTH_NONE;
+    uint64_t generation_ = 0;  // of socket_, when its events were last known complete
     CachedReply status_;
     CachedReply signalPoll_;
     std::optional<bool> managed_;

@@ -312,7 +312,8 @@ bool ReplyFits(std::string_view command, std::string_view reply) {
     }
     if (verb == "ADD_NETWORK") {
         const std::string_view digits = reply.substr(0, reply.find('\n'));
-        return IsRefusal(reply) || (reply.size() == digits.size() + 1 && ParseInt(digits).value_or(-1) >= 0);
+        return IsRefusal(reply) ||
+               (reply.size() == digits.size() + 1 && ParseInt(digits).value_or(-1) >= 0);
     }
     if (verb == "GET_NETWORK" || verb == "GET") {
         return IsRefusal(reply) || reply.find('\n') == std::string_view::npos;

@@ -91,6 +91,13 @@ int LinkStateFor(std::string_view wpaState, std::string_view mode);
 // end of the command and anything after it as part of the value.
 bool SafeArgument(std::string_view text);
 
+// Whether a datagram has the form of the daemon's reply to this command (PONG to PING, a
+// wpa_state line in STATUS, the header of LIST_NETWORKS, a bare number from ADD_NETWORK, one
+// line without a break from GET_NETWORK, OK or a refusal from a command that changes
+// something). Replies name no request, so one that does not fit shows that the connection
+// has fallen out of step. Commands this does not know take any reply.
+bool ReplyFits(std::string_view command, std::string_view reply);
+
 }  // namespace wpa
 
 #endif  // WLANDLL_SRC_WPA_WPA_TEXT_H

@@ -1,0 +1,297 @@
+// The adapter library over a supplicant daemon that is slow, answers the wrong request,
+// floods events or dies: a fake daemon in the test's process, on the loopback interface.
+// Whatever the daemon does, the user's networks stay as they are, corvane leaves at most one
+// network of its own, the link values of one poll come from one answer, and a daemon that is
+// gone is an unplug.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "fake_supplicant.h"
+#include "support/scratch_dir.h"
+#include "wlandll/wlandll.h"
+#include "wlandll/wlansim_control.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::IsEmpty;
+
+// The library needs an interface that exists; what it reads of it here is the daemon's.
+constexpr char kInterface[] = "lo";
+constexpr char kOwnTag[] = "\"corvane\"";
+
+const std::map<std::string, std::string> kUsersNetwork = {
+    {"ssid", "\"home\""}, {"key_mgmt", "NONE"}, {"priority", "5"}};
+
+class FakeDaemonTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        control_ = (dir_.path() / "ctrl").string();
+        std::filesystem::create_directory(control_);
+        ::chmod(control_.c_str(), 0750);
+        StartDaemon();
+        // An earlier run's network first, so a late answer about it lands on the user's.
+        fake_->AddNetwork({{"id_str", kOwnTag}, {"ssid", "\"Old\""}, {"priority", "6"}}, false);
+        userId_ = fake_->AddNetwork(kUsersNetwork);
+        ::setenv("CORVANE_WLAN_INTERFACE", kInterface, 1);
+        ::setenv("CORVANE_WPA_CTRL_DIR", control_.c_str(), 1);
+        ::unsetenv("WLANSIM_JOURNAL");
+        WlanSim_Reset();
+    }
+
+    void TearDown() override {
+        if (fake_) {
+            fake_->Settle();
+        }
+        API_Stop();
+        fake_.reset();
+        ::unsetenv("CORVANE_WLAN_INTERFACE");
+        ::unsetenv("CORVANE_WPA_CTRL_DIR");
+        WlanSim_Reset();
+    }
+
+    void StartDaemon() { fake_ = std::make_unique<test::FakeSupplicant>(control_, kInterface); }
+
+    // A new daemon where a killed one left its socket file.
+    void RestartDaemon() {
+        fake_.reset();
+        ::unlink((control_ + "/" + kInterface).c_str());
+        StartDaemon();
+        userId_ = fake_->AddNetwork(kUsersNetwork);
+    }
+
+    static int Apply(const char* ssid) {
+        API_SetNetworkType(1);
+        API_SetPrivacy(0, 64);
+        API_SetAuthenticationMode(0);
+        return API_SetSSID(ssid);
+    }
+
+    std::vector<test::FakeSupplicant::Network> OwnNetworks() const {
+        std::vector<test::FakeSupplicant::Network> own;
+        for (const auto& n : fake_->Networks()) {
+            const auto tag = n.fields.find("id_str");
+            if (tag != n.fields.end() && tag->second == kOwnTag) {
+                own.push_back(n);
+            }
+        }
+        return own;
+    }
+
+    // After the daemon has carried out everything it was sent.
+    void ExpectUsersNetworkUntouchedAndOneOwn() {
+        EXPECT_THAT(fake_->UserNetworkChanges(), IsEmpty());
+        bool found = false;
+        for (const auto& n : fake_->Networks()) {
+            if (n.id == userId_) {
+                found = true;
+                EXPECT_EQ(n.fields, kUsersNetwork);
+                EXPECT_TRUE(n.enabled);
+            }
+        }
+        EXPECT_TRUE(found) << "the user's network is gone";
+        if (!fake_->Dead()) {
+            EXPECT_LE(OwnNetworks().size(), 1u) << "a second network of corvane's";
+        }
+    }
+
+    // State and authentication of one poll, as the program asks them.
+    static std::pair<int, int> Poll() {
+        int state = -1;
+        int mode = -1;
+        char ssid[WLANDLL_LINK_SSID_SIZE];
+        unsigned char bssid[6];
+        API_GetStatusLinkInfo(&state, &mode, ssid, bssid);
+        return {state, API_GetStatusAuthStatus()};
+    }
+
+    test::ScratchDir dir_;
+    std::string control_;
+    std::unique_ptr<test::FakeSupplicant> fake_;
+    int userId_ = -1;
+};
+
+// ---- late replies ------------------------------------------------------------------------
+
+struct LateCase {
+    const char* name;
+    const char* command;  // whose replies come late
+    std::chrono::milliseconds delay;
+    bool inTime;  // within the library's one second
+    test::FakeSupplicant::Hold hold = test::FakeSupplicant::Hold::Others;
+};
+
+class LateReplies : public FakeDaemonTest, public ::testing::WithParamInterface<LateCase> {};
+
+TEST_P(LateReplies, NeverCostTheUserANetworkNorLeaveTwoOfCorvanes) {
+    fake_->Delay(GetParam().command, GetParam().delay, GetParam().hold);
+    ASSERT_EQ(API_Initialize(), 1);
+    const int committed = Apply("Cafe");
+    fake_->Settle();
+
+    ExpectUsersNetworkUntouchedAndOneOwn();
+    if (GetParam().inTime) {
+        EXPECT_EQ(committed, 1);
+        const auto own = OwnNetworks();
+        ASSERT_EQ(own.size(), 1u);
+        EXPECT_EQ(own[0].fields.at("ssid"), "43616665");
+        EXPECT_EQ(own[0].fields.at("priority"), "6");  // above the user's 5
+        EXPECT_TRUE(own[0].enabled);
+    } else {
+        EXPECT_EQ(committed, 0) << "committed without knowing which network is whose";
+    }
+}
+
+const LateCase kLateCases[] = {
+    {"NetworkFieldsAfter300ms", "GET_NETWORK", 300ms, true},
+    {"NetworkFieldsAfter1100ms", "GET_NETWORK", 1100ms, false},
+    {"NetworkFieldsAfter1500ms", "GET_NETWORK", 1500ms, false},
+    {"NetworkFieldsAfter2500ms", "GET_NETWORK", 2500ms, false},
+    // Only those replies late, the others on time.
+    {"OnlyNetworkFieldsAfter1500ms", "GET_NETWORK", 1500ms, false,
+     test::FakeSupplicant::Hold::ThisReply},
+    {"EarlierRunsNetworkAfter2500ms", "GET_NETWORK 0 ", 2500ms, false,
+     test::FakeSupplicant::Hold::ThisReply},
+    {"NewNetworkIdAfter1500ms", "ADD_NETWORK", 1500ms, false},
+    {"SettingsAfter1500ms", "SET_NETWORK", 1500ms, false},
+    {"RemovalAfter1500ms", "REMOVE_NETWORK", 1500ms, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Delays, LateReplies, ::testing::ValuesIn(kLateCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every reply late, from the first poll on.
+class LateStatus : public FakeDaemonTest, public ::testing::WithParamInterface<LateCase> {};
+
+TEST_P(LateStatus, LinkValuesOfAPollComeFromOneAnswerAndADaemonThatMissesPingIsGone) {
+    ASSERT_EQ(API_Initialize(), 1);
+    fake_->Delay("", GetParam().delay);
+    const auto [state, auth] = Poll();
+    EXPECT_EQ(state == WLANDLL_LINK_INFRASTRUCTURE, auth == WLANDLL_AUTH_OK)
+        << "state " << state << " with authentication " << auth;
+    if (GetParam().inTime) {
+        EXPECT_EQ(state, WLANDLL_LINK_INFRASTRUCTURE);
+        const auto commands = fake_->Commands();
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "STATUS"), 1)
+            << "the poll's questions did not share the answer";
+    }
+    EXPECT_EQ(API_IsUnplug(), GetParam().inTime ? 0 : 1);
+}
+
+const LateCase kLateStatusCases[] = {
+    {"After300ms", "", 300ms, true},
+    {"After1100ms", "", 1100ms, false},
+    {"After1500ms", "", 1500ms, false},
+    {"After2500ms", "", 2500ms, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Delays, LateStatus, ::testing::ValuesIn(kLateStatusCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- other faults ------------------------------------------------------------------------
+
+struct FaultCase {
+    const char* name;
+    std::function<void(test::FakeSupplicant&)> fault;  // before the program starts
+    int committed;                                     // API_SetSSID's result
+    int unplugged;                                     // API_IsUnplug's after it
+};
+
+class DaemonFaults : public FakeDaemonTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(DaemonFaults, LeaveTheUsersNetworkAndEndInAKnownState) {
+    GetParam().fault(*fake_);
+    std::atomic<bool> flooding = true;
+    std::thread flood([&] {
+        // Scan results with no end while the program starts, applies and polls.
+        for (int round = 0; flooding && round < 2000; ++round) {
+            fake_->Flood("CTRL-EVENT-BSS-ADDED 3 02:00:00:00:00:07", 4);
+            fake_->Flood("CTRL-EVENT-SCAN-RESULTS", 1);
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    const bool started = API_Initialize() == 1;
+    const int committed = Apply("Cafe");
+    const auto [state, auth] = Poll();
+    const int unplugged = API_IsUnplug();
+    flooding = false;
+    flood.join();
+    fake_->Settle();
+
+    EXPECT_TRUE(started);
+    EXPECT_EQ(committed, GetParam().committed);
+    EXPECT_EQ(state == WLANDLL_LINK_INFRASTRUCTURE, auth == WLANDLL_AUTH_OK)
+        << "state " << state << " with authentication " << auth;
+    EXPECT_EQ(unplugged, GetParam().unplugged);
+    ExpectUsersNetworkUntouchedAndOneOwn();
+
+    if (fake_->Dead()) {
+        // A new daemon where the killed one was: found again, and given one network.
+        RestartDaemon();
+        API_Stop();
+        ASSERT_EQ(API_Initialize(), 1);
+        EXPECT_EQ(API_IsUnplug(), 0);
+        EXPECT_EQ(Apply("Cafe"), 1);
+        fake_->Settle();
+        ExpectUsersNetworkUntouchedAndOneOwn();
+        EXPECT_EQ(OwnNetworks().size(), 1u);
+    }
+}
+
+const FaultCase kFaultCases[] = {
+    // Each reply is preceded by the one before it, so the second request on a connection
+    // gets the answer to the first: a removal is never confirmed and the commit is undone.
+    {"RepliesToTheWrongRequest", [](test::FakeSupplicant& d) { d.RepeatPreviousReply(); }, 0, 1},
+    {"OnlyAttachAnswered", [](test::FakeSupplicant& d) { d.AnswerOnly({"ATTACH"}); }, 0, 1},
+    {"EventFloodOnly", [](test::FakeSupplicant&) {}, 1, 0},
+    {"DiesWhileSettingTheNewNetwork", [](test::FakeSupplicant& d) { d.DieAt("SET_NETWORK", 3); }, 0,
+     1},
+    {"DiesWhileRemovingTheOldNetwork",
+     [](test::FakeSupplicant& d) { d.DieAt("REMOVE_NETWORK", 1); }, 0, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DaemonFaults, ::testing::ValuesIn(kFaultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FakeDaemonTest, AReplacedEventConnectionIsAttachedAgainAndItsStatusAskedAfresh) {
+    ASSERT_EQ(API_Initialize(), 1);
+    ASSERT_EQ(Poll(), std::make_pair(WLANDLL_LINK_INFRASTRUCTURE, WLANDLL_AUTH_OK));
+
+    // One status request goes unanswered in time; the daemon then reports the link lost,
+    // an event the replaced connection never sees.
+    fake_->Delay("STATUS", 1500ms);
+    fake_->Event("CTRL-EVENT-SCAN-STARTED");  // the last answer no longer holds
+    const auto [state, auth] = Poll();
+    EXPECT_EQ(state == WLANDLL_LINK_INFRASTRUCTURE, auth == WLANDLL_AUTH_OK);
+    fake_->Settle();
+    fake_->Delay("STATUS", 0ms);
+    fake_->SetStatus("wpa_state=SCANNING\naddress=02:00:00:00:00:99\n");
+    fake_->Event("CTRL-EVENT-DISCONNECTED bssid=02:00:00:00:00:01 reason=3");
+
+    EXPECT_EQ(Poll(), std::make_pair(WLANDLL_LINK_SCANNING, WLANDLL_AUTH_NONE));
+    EXPECT_EQ(fake_->Attached(), 1);
+    EXPECT_EQ(API_IsUnplug(), 0);
+    fake_->Event("CTRL-EVENT-TERMINATING");
+    EXPECT_EQ(API_IsUnplug(), 1) << "the new connection's events are not heard";
+}
+
+TEST_F(FakeDaemonTest, ASocketOthersCouldHavePlacedIsNeverUsed) {
+    ::chmod(control_.c_str(), 0777);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(API_Initialize(), 0);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(fake_->Commands(), IsEmpty());
+    EXPECT_THAT(said, ::testing::HasSubstr("WlanDll: not using the control socket"));
+}
+
+}  // namespace
