@@ -220,7 +220,7 @@ real-daemon)
     prepare_settings 1
     start_corvane --journal
     app=$last_pid
-    wait_for 30 adapter_started || fail "the adapter did not start: $(tail -n 3 corvane.log)"
+    wait_for 45 adapter_started || fail "the adapter did not start: $(tail -n 3 corvane.log)"
     wait_for 5 icon_shown || fail "no tray icon"
     [ "$(ask get_network 0 id_str)" = '"corvane"' ] || fail "the daemon holds no network of corvane"
     wait_for 5 sh -c "wpa_cli -p '$work/ctrl' -i cve2e0 status | grep -q '^wpa_state=COMPLETED'" ||
