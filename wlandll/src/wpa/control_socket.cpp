@@ -191,16 +191,19 @@ std::optional<std::string> ControlSocket::Receive(int timeoutMs) {
     if (ready <= 0) {
         return std::nullopt;
     }
-    std::string buffer(kMaxDatagram, '\0');
-    const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    // One buffer for the socket's life: filling a fresh 64 KiB for every reply cost more than
+    // everything else a poll does.
+    if (receiveBuffer_.empty()) {
+        receiveBuffer_.resize(kMaxDatagram);
+    }
+    const ssize_t n = ::recv(fd_, receiveBuffer_.data(), receiveBuffer_.size(), MSG_DONTWAIT);
     if (n < 0) {
         if (GoneErrno(errno)) {
             broken_ = true;
         }
         return std::nullopt;
     }
-    buffer.resize(static_cast<size_t>(n));
-    return buffer;
+    return std::string(receiveBuffer_.data(), static_cast<size_t>(n));
 }
 
 void ControlSocket::SetAside(std::string_view event) {

@@ -71,6 +71,7 @@ private:
     bool attached_ = false;    // the current connection is attached
     uint64_t generation_ = 0;
     std::string pendingEvents_;  // '\0'-separated events that arrived during a request
+    std::string receiveBuffer_;  // kept between replies
 };
 
 // True for an event message, as opposed to a reply.
