@@ -51,8 +51,13 @@ bool DrawSegment(CDC& dc, COLORREF a, COLORREF b, int s, int e, int height, bool
 CLevelMeterCtrl::CLevelMeterCtrl() : m_clrBackground(GetSysColor(COLOR_BTNFACE)) {}
 
 int CLevelMeterCtrl::SetPos(int pos) {
+    const bool moved = pos != m_nPos;
     m_nPos = pos;
-    return CProgressCtrl::SetPos(pos);
+    const int previous = CProgressCtrl::SetPos(pos);  // paints when the bar's value moves
+    // Out of range shows as an empty box, although the bar keeps its clamped value.
+    if (moved && previous == CProgressCtrl::GetPos())
+        RedrawWindow();
+    return previous;
 }
 
 void CLevelMeterCtrl::OnPaint() {

@@ -848,9 +848,13 @@ int CProgressCtrl::SetPos(int pos) {
         return 0;
     }
     const int previous = bar->value();
+    const int value = std::clamp(pos, bar->minimum(), bar->maximum());
+    if (value == previous) {
+        return previous;  // the same picture: a poll that changes nothing costs no paint
+    }
     // Exactly one paint, now: the bar's own repaint would come on top of it, or not at all.
     bar->setUpdatesEnabled(false);
-    bar->setValue(std::clamp(pos, bar->minimum(), bar->maximum()));
+    bar->setValue(value);
     bar->setUpdatesEnabled(true);
     bar->repaint();
     return previous;

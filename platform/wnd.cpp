@@ -706,7 +706,11 @@ void CWnd::ScreenToClient(LPRECT rect) const {
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
     if (QWidget* widget = WidgetOf(this)) {
-        widget->setGeometry(x, y, std::max(0, width), std::max(0, height));
+        const QRect geometry(x, y, std::max(0, width), std::max(0, height));
+        if (widget->geometry() == geometry) {
+            return;  // where it is already: nothing to repaint
+        }
+        widget->setGeometry(geometry);
         if (repaint) {
             widget->update();
         }

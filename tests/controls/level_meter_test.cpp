@@ -162,6 +162,39 @@ TEST_F(LevelMeterTest, TheFaceColourIsTheDesktopsAtPaintTime) {
     EXPECT_EQ(GrabWindow(meter).At(3, 3), RGB(45, 45, 48));
 }
 
+// The Status page sets both meters on every poll: only a new position costs a paint, and an
+// out-of-range one, which the bar keeps clamped, still shows as the empty box.
+class CountingMeter : public CLevelMeterCtrl {
+public:
+    int paints = 0;
+
+protected:
+    void OnPaint() override {
+        ++paints;
+        CLevelMeterCtrl::OnPaint();
+    }
+};
+
+TEST_F(ControlTest, AMeterPaintsOnlyWhenItsPositionChanges) {
+    CountingMeter counting;
+    counting.SubclassDlgItem(kMeter, &dialog);
+    dialog.ShowWindow(SW_SHOW);
+    counting.SetPos(40);
+    platform::testing::ProcessEvents();
+    struct Step {
+        int pos;
+        bool painted;
+    };
+    for (const Step& step : {Step{40, false}, Step{41, true}, Step{41, false}, Step{100, true},
+                             Step{101, true}, Step{101, false}, Step{100, true}}) {
+        SCOPED_TRACE(step.pos);
+        const int before = counting.paints;
+        counting.SetPos(step.pos);
+        platform::testing::ProcessEvents();
+        EXPECT_EQ(counting.paints > before, step.painted);
+    }
+}
+
 TEST(LevelMeterTexts, FollowTheFlagsAndTheRange) {
     struct Case {
         bool enabled, percent, adHoc;
