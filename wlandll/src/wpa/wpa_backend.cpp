@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -25,11 +26,24 @@ constexpr char kApiVersion[] = "corvane 1.0 over wpa_supplicant";
 constexpr int kStandard80211b = 1;
 constexpr int kRequestMs = 1000;
 constexpr int kReplyCacheMs = 100;
+// The channel timer ticks every 100 ms, the status poll every 500 ms: the channel is taken
+// from the poll's answer rather than asked ten times a second.
+constexpr int kChannelCacheMs = 500;
+// An answer this recent shows the daemon alive without a PING, and the interface is looked
+// up at most this often; both within the program's poll interval.
+constexpr int kAliveMs = 1000;
 constexpr int kManagerCacheMs = 2000;
 constexpr int kHalfMbps[] = {2, 4, 11, 22};
 
 bool IsOk(const std::optional<std::string>& reply) {
     return reply && reply->rfind("OK", 0) == 0;
+}
+
+// A value of a key=value answer; empty when the answer has none.
+std::string_view Field(const std::map<std::string, std::string, std::less<>>& values,
+                       std::string_view key) {
+    const auto found = values.find(key);
+    return found != values.end() ? std::string_view(found->second) : std::string_view();
 }
 
 // A secret leaves memory when the command that carried it is done.
@@ -58,8 +72,8 @@ bool ValidPassphrase(std::string_view p) {
            std::all_of(p.begin(), p.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
 }
 
-// The kernel's counters of the interface, read through the interface list rather than
-// /sys, which shows the network namespace it was mounted in.
+// The kernel's counters of the interface from the interface list, which is always the
+// caller's network namespace.
 std::optional<rtnl_link_stats> KernelCounters(const std::string& interfaceName) {
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) != 0) {
@@ -75,6 +89,32 @@ std::optional<rtnl_link_stats> KernelCounters(const std::string& interfaceName) 
     }
     ::freeifaddrs(list);
     return found;
+}
+
+// Read directly rather than through getifaddrs(), which lists every interface and address of
+// the system. /sys shows the network namespace it was mounted in, so when its files cannot
+// be read the interface list is asked instead.
+std::optional<rtnl_link_stats> SysfsCounters(const std::string& interfaceName) {
+    const std::string directory = "/sys/class/net/" + interfaceName + "/statistics/";
+    const auto read = [&directory](const char* name, uint32_t& value) {
+        FILE* file = std::fopen((directory + name).c_str(), "re");
+        if (file == nullptr) {
+            return false;
+        }
+        unsigned long long number = 0;
+        const bool ok = std::fscanf(file, "%llu", &number) == 1;
+        std::fclose(file);
+        value = static_cast<uint32_t>(number);  // wraps as the kernel's 32-bit counters do
+        return ok;
+    };
+    rtnl_link_stats stats{};
+    if (!read("tx_packets", stats.tx_packets) || !read("tx_errors", stats.tx_errors) ||
+        !read("rx_packets", stats.rx_packets) || !read("rx_crc_errors", stats.rx_crc_errors) ||
+        !read("multicast", stats.multicast) || !read("tx_bytes", stats.tx_bytes) ||
+        !read("rx_bytes", stats.rx_bytes)) {
+        return std::nullopt;
+    }
+    return stats;
 }
 
 std::string KernelDriver(const std::string& interfaceName) {
@@ -107,6 +147,8 @@ int WpaBackend::Initialize() {
     }
     open_ = true;
     lost_ = false;
+    answeredAt_.reset();
+    interfaceSeenAt_.reset();
     generation_ = socket_.Generation();
     ForgetReplies();
     refusal_ = WLANDLL_AUTH_NONE;
@@ -120,7 +162,10 @@ int WpaBackend::IsUnplug() {
     if (!open_) {
         return InterfaceExists() ? 0 : 1;
     }
-    if (!lost_ && (!InterfaceExists() || !Request("PING"))) {
+    // A recent answer on the events' connection already shows the daemon alive.
+    const bool answered = answeredAt_ && std::chrono::steady_clock::now() - *answeredAt_ <
+                                             std::chrono::milliseconds(kAliveMs);
+    if (!lost_ && (!InterfaceStillThere() || (!answered && !Request("PING")))) {
         Lost();
     }
     PumpEvents();
@@ -145,6 +190,19 @@ bool WpaBackend::InterfaceExists() const {
     return if_nametoindex(interface_.c_str()) != 0;
 }
 
+// Looked up at most once per kAliveMs while open: a card pulled out is seen within a second.
+bool WpaBackend::InterfaceStillThere() {
+    const auto now = std::chrono::steady_clock::now();
+    if (interfaceSeenAt_ && now - *interfaceSeenAt_ < std::chrono::milliseconds(kAliveMs)) {
+        return true;
+    }
+    if (!InterfaceExists()) {
+        return false;
+    }
+    interfaceSeenAt_ = now;
+    return true;
+}
+
 std::string WpaBackend::SocketPath() const {
     return directory_ + "/" + interface_;
 }
@@ -165,6 +223,11 @@ std::optional<std::string> WpaBackend::Request(std::string_view command, int tim
         return std::nullopt;
     }
     std::optional<std::string> reply = socket_.Request(command, timeoutMs);
+    if (reply) {
+        answeredAt_ = std::chrono::steady_clock::now();
+    } else {
+        answeredAt_.reset();  // the next unplug check asks the daemon itself
+    }
     if (socket_.Broken()) {
         Lost();
     }
@@ -236,7 +299,7 @@ void WpaBackend::HandleEvent(std::string_view event) {
 }
 
 void WpaBackend::CheckRefusalFromScan() {
-    if (networkId_ < 0 || Status()["wpa_state"] == "COMPLETED") {
+    if (networkId_ < 0 || Field(Status(), "wpa_state") == "COMPLETED") {
         return;
     }
     const std::optional<std::string> results = Request("SCAN_RESULTS");
@@ -249,27 +312,32 @@ void WpaBackend::CheckRefusalFromScan() {
     }
 }
 
-std::map<std::string, std::string, std::less<>> WpaBackend::Status() {
-    const std::optional<std::string> reply = CachedRequest("STATUS", status_);
-    return reply ? ParseKeyValues(*reply) : std::map<std::string, std::string, std::less<>>{};
+const WpaBackend::KeyValues& WpaBackend::Status(int maxAgeMs) {
+    return CachedRequest("STATUS", status_, maxAgeMs);
 }
 
-std::map<std::string, std::string, std::less<>> WpaBackend::SignalPoll() {
-    const std::optional<std::string> reply = CachedRequest("SIGNAL_POLL", signalPoll_);
-    return reply ? ParseKeyValues(*reply) : std::map<std::string, std::string, std::less<>>{};
+const WpaBackend::KeyValues& WpaBackend::Status() {
+    return Status(kReplyCacheMs);
+}
+
+const WpaBackend::KeyValues& WpaBackend::SignalPoll() {
+    return CachedRequest("SIGNAL_POLL", signalPoll_, kReplyCacheMs);
 }
 
 // One status poll of the program asks for the link, signal, rate and channel in turn: they
 // share one answer of the daemon instead of a round trip each.
-std::optional<std::string> WpaBackend::CachedRequest(std::string_view command, CachedReply& cache) {
+// Without an answer the values are empty.
+const WpaBackend::KeyValues& WpaBackend::CachedRequest(std::string_view command, CachedReply& cache,
+                                                       int maxAgeMs) {
     const auto now = std::chrono::steady_clock::now();
-    if (cache.reply && now - cache.at < std::chrono::milliseconds(kReplyCacheMs)) {
-        return cache.reply;
+    if (cache.reply && now - cache.at < std::chrono::milliseconds(maxAgeMs)) {
+        return cache.values;
     }
     cache.reply = Request(command);
+    cache.values = cache.reply ? ParseKeyValues(*cache.reply) : KeyValues{};
     // Counted from the answer, so a slow daemon's answer still serves the whole poll.
     cache.at = std::chrono::steady_clock::now();
-    return cache.reply;
+    return cache.values;
 }
 
 void WpaBackend::ForgetReplies() {
@@ -348,7 +416,7 @@ int WpaBackend::GetAPIVersion(char* version) const {
 
 int WpaBackend::GetMacAddress(unsigned char* mac) {
     Bssid value{};
-    const auto status = Status();
+    const KeyValues& status = Status();
     const auto address = status.find("address");
     const std::optional<Bssid> parsed =
         address != status.end() ? ParseBssid(address->second) : std::nullopt;
@@ -382,8 +450,8 @@ int WpaBackend::GetStatusSignalInfo(int* signalStrength, int* linkQuality) {
     int signal = 0;
     int quality = 0;
     bool ok = open_ && !lost_;
-    if (ok && Status()["wpa_state"] == "COMPLETED") {
-        const auto values = SignalPoll();
+    if (ok && Field(Status(), "wpa_state") == "COMPLETED") {
+        const KeyValues& values = SignalPoll();
         const auto rssi = values.find("RSSI");
         const auto noise = values.find("NOISE");
         const std::optional<int> dbm = rssi != values.end() ? ParseInt(rssi->second) : std::nullopt;
@@ -406,13 +474,13 @@ int WpaBackend::GetStatusSignalInfo(int* signalStrength, int* linkQuality) {
 int WpaBackend::GetStatusLinkInfo(int* linkState, int* networkMode, char* ssid,
                                   unsigned char* bssid) {
     PumpEvents();
-    auto status = Status();
-    int state = LinkStateFor(status["wpa_state"], status["mode"]);
+    const KeyValues& status = Status();
+    int state = LinkStateFor(Field(status, "wpa_state"), Field(status, "mode"));
     std::string linkSsid;
     Bssid linkBssid{};
     if (state != WLANDLL_LINK_SCANNING) {
-        linkSsid = DecodeSsid(status["ssid"]).value_or(std::string());
-        linkBssid = ParseBssid(status["bssid"]).value_or(Bssid{});
+        linkSsid = DecodeSsid(Field(status, "ssid")).value_or(std::string());
+        linkBssid = ParseBssid(Field(status, "bssid")).value_or(Bssid{});
     } else if (refusal_ != WLANDLL_AUTH_NONE) {
         state = WLANDLL_LINK_REFUSED;
     }
@@ -436,7 +504,7 @@ int WpaBackend::GetTxRate(int* rateHalfMbps, int* rateIndex) {
     int index = 0;
     bool known = false;
     if (open_ && !lost_) {
-        const auto values = SignalPoll();
+        const KeyValues& values = SignalPoll();
         const auto speed = values.find("LINKSPEED");
         if (speed != values.end()) {
             if (const std::optional<int> mbps = ParseInt(speed->second)) {
@@ -460,8 +528,7 @@ int WpaBackend::GetChannel() {
     }
     // The program reads 0 as an adapter that does not work; a card that is scanning, or linked
     // outside the 2.4 GHz band, reports the channel it was given instead.
-    auto status = Status();
-    const std::optional<int> frequency = ParseInt(status["freq"]);
+    const std::optional<int> frequency = ParseInt(Field(Status(kChannelCacheMs), "freq"));
     const int channel = frequency ? ChannelFromFrequency(*frequency) : 0;
     return channel != 0 ? channel : committed_.channel;
 }
@@ -481,7 +548,7 @@ int WpaBackend::GetStatusAuthStatus() {
     if (!open_ || lost_) {
         return WLANDLL_AUTH_NONE;
     }
-    return Status()["wpa_state"] == "COMPLETED" ? WLANDLL_AUTH_OK : refusal_;
+    return Field(Status(), "wpa_state") == "COMPLETED" ? WLANDLL_AUTH_OK : refusal_;
 }
 
 int WpaBackend::GetStatistics(uint32_t* counters) const {
@@ -492,7 +559,10 @@ int WpaBackend::GetStatistics(uint32_t* counters) const {
     if (!open_ || lost_) {
         return 0;
     }
-    const std::optional<rtnl_link_stats> kernel = KernelCounters(interface_);
+    std::optional<rtnl_link_stats> kernel = SysfsCounters(interface_);
+    if (!kernel) {
+        kernel = KernelCounters(interface_);
+    }
     if (!kernel) {
         return 0;
     }

@@ -82,13 +82,17 @@ private:
     void PumpEvents();
     void HandleEvent(std::string_view event);
     void CheckRefusalFromScan();
+    using KeyValues = std::map<std::string, std::string, std::less<>>;
+    // An answer and its values, parsed once for all the calls that read it.
     struct CachedReply {
         std::optional<std::string> reply;
+        KeyValues values;
         std::chrono::steady_clock::time_point at;
     };
-    std::map<std::string, std::string, std::less<>> Status();
-    std::map<std::string, std::string, std::less<>> SignalPoll();
-    std::optional<std::string> CachedRequest(std::string_view command, CachedReply& cache);
+    const KeyValues& Status(int maxAgeMs);
+    const KeyValues& Status();
+    const KeyValues& SignalPoll();
+    const KeyValues& CachedRequest(std::string_view command, CachedReply& cache, int maxAgeMs);
     void ForgetReplies();
     struct Networks {
         std::vector<int> ids;
@@ -99,6 +103,7 @@ private:
     int AddNetwork(const std::vector<int>& known);
     bool RemoveIfOwn(int id);
     bool InterfaceExists() const;
+    bool InterfaceStillThere();
     std::string SocketPath() const;
     void Lost();
     int RefuseSequence();  // a value the sequence needs cannot be honoured: commit nothing
@@ -117,6 +122,9 @@ private:
     uint64_t generation_ = 0;  // of socket_, when its events were last known complete
     CachedReply status_;
     CachedReply signalPoll_;
+    // When the events' connection last had an answer, with no request failing since.
+    std::optional<std::chrono::steady_clock::time_point> answeredAt_;
+    std::optional<std::chrono::steady_clock::time_point> interfaceSeenAt_;
     std::optional<bool> managed_;
     std::chrono::steady_clock::time_point managedAt_;
 };
