@@ -1,5 +1,6 @@
 #include "wpa/wpa_backend.h"
 
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <linux/if_link.h>
 #include <net/if.h>
@@ -8,8 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -96,16 +97,22 @@ std::optional<rtnl_link_stats> KernelCounters(const std::string& interfaceName) 
 // be read the interface list is asked instead.
 std::optional<rtnl_link_stats> SysfsCounters(const std::string& interfaceName) {
     const std::string directory = "/sys/class/net/" + interfaceName + "/statistics/";
-    const auto read = [&directory](const char* name, uint32_t& value) {
-        FILE* file = std::fopen((directory + name).c_str(), "re");
-        if (file == nullptr) {
+    std::string path;
+    const auto read = [&](const char* name, uint32_t& value) {
+        path.assign(directory).append(name);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
             return false;
         }
-        unsigned long long number = 0;
-        const bool ok = std::fscanf(file, "%llu", &number) == 1;
-        std::fclose(file);
+        char text[32];
+        const ssize_t n = ::read(fd, text, sizeof text);
+        ::close(fd);
+        uint64_t number = 0;
+        if (n <= 0 || std::from_chars(text, text + n, number).ec != std::errc()) {
+            return false;
+        }
         value = static_cast<uint32_t>(number);  // wraps as the kernel's 32-bit counters do
-        return ok;
+        return true;
     };
     rtnl_link_stats stats{};
     if (!read("tx_packets", stats.tx_packets) || !read("tx_errors", stats.tx_errors) ||
