@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 
+#include "distinct_record.h"
 #include "settings/profile_store.h"
 #include "settings_fixture.h"
 
@@ -21,32 +22,7 @@ constexpr const char* kIntentFile = "intent";
 
 // Every stored field of save number g, so that a mix of two saves shows.
 ProfileRecord Generation(const std::string& name, int g) {
-    ProfileRecord r;
-    r.name = name;
-    r.networkMode = kInfrastructure;
-    r.encryptionMode = kWep;
-    r.keyLength = 64;
-    r.defaultKey = 1;
-    r.authenticationMode = kAuthAuto;
-    r.preamble = kPreambleAuto;
-    r.transmitPower = kTxPower100;
-    r.powerSaveMode = kCam;
-    r.autoRate = 1;
-    r.fixedRateIndex = kRate11M;
-    r.channel = 1 + g % 11;
-    r.ssid = "ssid-" + std::to_string(g);
-    r.wepPassphrase = "wep passphrase " + std::to_string(g);
-    r.wpaPassphrase = "wpa passphrase " + std::to_string(g);
-    for (size_t k = 0; k < 4; ++k) {
-        char digits[32];
-        std::snprintf(digits, sizeof digits, "%010d", g * 4 + int(k));
-        r.wepKeys64[k] = digits;
-        std::snprintf(digits, sizeof digits, "%026d", g * 4 + int(k));
-        r.wepKeys128[k] = digits;
-    }
-    r.fragmentationThreshold = 256 + g % 2000;
-    r.rtsThreshold = 256 + (g * 7) % 2000;
-    return r;
+    return test::DistinctRecord(name, std::uint64_t(g));
 }
 
 int NumberOf(CProfileStore& store, const std::string& name) {
