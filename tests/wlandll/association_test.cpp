@@ -295,6 +295,9 @@ TEST_F(AssociationTest, InvalidValuesAreRejected) {
         {"SetDefaultKeyID(-1)", API_SetDefaultKeyID(-1)},
         {"SetWPAPSKKey(2, 7 chars)", API_SetWPAPSKKey(2, "1234567", "Wpa")},
         {"SetWPAPSKKey(1, ...)", API_SetWPAPSKKey(1, "correct horse battery", "Wpa")},
+        {"SetWPAPSKKey(2, 64 chars not hex)",
+         API_SetWPAPSKKey(2, "correct horse battery staple correct horse battery staple correc",
+                          "Wpa")},
         {"SetPreambleMode(3)", API_SetPreambleMode(3)},
         {"SetFragmentationThreshold(255)", API_SetFragmentationThreshold(255)},
         {"SetRTSThreshold(2433)", API_SetRTSThreshold(2433)},
@@ -313,6 +316,10 @@ TEST_F(AssociationTest, InvalidValuesAreRejected) {
     // The program's own values, including thresholds of 2432 ("off") and power for the
     // domain's first channel (15), are accepted.
     EXPECT_EQ(API_SetFragmentationThreshold(2432), 1);
+    // 64 hexadecimal digits are the key itself.
+    EXPECT_EQ(API_SetWPAPSKKey(
+                  2, "00112233445566778899aabbccddeeff00112233445566778899AABBCCDDEEFF", "Wpa"),
+              1);
     EXPECT_EQ(API_SetRTSThreshold(2432), 1);
     EXPECT_EQ(API_SetTxPower(15, 75), 1);
     EXPECT_EQ(API_GetTxPower(1), 75);

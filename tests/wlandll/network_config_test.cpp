@@ -8,12 +8,12 @@
 
 namespace {
 
+using wpa::AdapterConfig;
 using wpa::NetworkFields;
-using wpa::PendingConfig;
 using wpa::RefusalFromScan;
 using wpa::ScanResult;
 
-std::map<std::string, std::string> Fields(const PendingConfig& c, const std::string& ssid,
+std::map<std::string, std::string> Fields(const AdapterConfig& c, const std::string& ssid,
                                           int priority = 7) {
     std::map<std::string, std::string> out;
     for (const auto& [name, value] : NetworkFields(c, ssid, priority)) {
@@ -22,8 +22,8 @@ std::map<std::string, std::string> Fields(const PendingConfig& c, const std::str
     return out;
 }
 
-PendingConfig Wep(int auth) {
-    PendingConfig c;
+AdapterConfig Wep(int auth) {
+    AdapterConfig c;
     c.privacyMode = 1;
     c.authMode = auth;
     c.wepKeys = {"0102030405", "", "a1b2c3d4e5", ""};
@@ -31,16 +31,40 @@ PendingConfig Wep(int auth) {
     return c;
 }
 
-PendingConfig WpaPsk(std::string passphrase) {
-    PendingConfig c;
+AdapterConfig WpaPsk(std::string passphrase) {
+    AdapterConfig c;
     c.privacyMode = 3;
     c.authMode = 4;
-    c.passphrase = std::move(passphrase);
+    c.wpaPskPassphrase = std::move(passphrase);
     return c;
 }
 
+// The one check both backends make of a WPA-PSK key.
+TEST(ValidPassphrase, PassphraseOrTheKeyItselfInHex) {
+    const struct {
+        const char* name;
+        std::string key;
+        bool valid;
+    } rows[] = {
+        {"SevenCharacters", "1234567", false},
+        {"EightCharacters", "12345678", true},
+        {"SixtyThreeCharacters", std::string(63, 'x'), true},
+        {"SixtyFourHexDigitsAreTheKey", std::string(32, 'a') + std::string(32, '9'), true},
+        {"SixtyFourUpperCaseHexDigits", std::string(64, 'F'), true},
+        {"SixtyFourCharactersNotHex", std::string(63, 'a') + "g", false},
+        {"SixtyFiveHexDigits", std::string(65, 'a'), false},
+        {"ControlCharacter", "pass\tphrase", false},
+        {"NotAscii", "pass\xc3\xa9phrase", false},
+        {"Empty", "", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(wlansim::ValidPassphrase(row.key), row.valid);
+    }
+}
+
 TEST(NetworkFields, OpenNamedNetworkIsPreferredAndTagged) {
-    const auto f = Fields(PendingConfig{}, "Cafe");
+    const auto f = Fields(AdapterConfig{}, "Cafe");
     EXPECT_EQ(f.at("ssid"), "43616665");
     EXPECT_EQ(f.at("key_mgmt"), "NONE");
     EXPECT_EQ(f.at("auth_alg"), "OPEN");
@@ -64,7 +88,7 @@ TEST(NetworkFields, WepSendsOnlyTheKeysThatAreThere) {
 }
 
 TEST(NetworkFields, KeysOfADisabledEncryptionStayBehind) {
-    PendingConfig c = Wep(0);
+    AdapterConfig c = Wep(0);
     c.privacyMode = 0;
     EXPECT_EQ(Fields(c, "Cafe").count("wep_key0"), 0u);
 }
@@ -77,7 +101,7 @@ TEST(NetworkFields, WpaPassphraseIsQuotedAndARawKeyIsNot) {
 }
 
 TEST(NetworkFields, AdHocNamesItsFrequencyAndBeacon) {
-    PendingConfig c;
+    AdapterConfig c;
     c.infrastructure = false;
     c.channel = 14;
     c.beaconInterval = 250;
@@ -90,24 +114,24 @@ TEST(NetworkFields, AdHocNamesItsFrequencyAndBeacon) {
 TEST(NetworkFields, AnyNetworkHasNoSsidAndNoPreference) {
     for (const char* any : {"ANY", ""}) {
         SCOPED_TRACE(any);
-        const auto f = Fields(PendingConfig{}, any);
+        const auto f = Fields(AdapterConfig{}, any);
         EXPECT_EQ(f.count("ssid"), 0u);
         EXPECT_EQ(f.at("priority"), "0");
     }
 }
 
 TEST(NetworkFields, WhatTheDaemonCannotExpressGivesNothing) {
-    PendingConfig adHoc;
+    AdapterConfig adHoc;
     adHoc.infrastructure = false;
     EXPECT_TRUE(NetworkFields(adHoc, "ANY", 1).empty());
-    PendingConfig adHocWpa = WpaPsk("passphrase");
+    AdapterConfig adHocWpa = WpaPsk("passphrase");
     adHocWpa.infrastructure = false;
     EXPECT_TRUE(NetworkFields(adHocWpa, "Cell", 1).empty());
 }
 
 TEST(NetworkFields, EveryByteOfTheSsidIsHexEncoded) {
     const std::string ssid("a\n\"\0\xff", 5);
-    EXPECT_EQ(Fields(PendingConfig{}, ssid).at("ssid"), "610a2200ff");
+    EXPECT_EQ(Fields(AdapterConfig{}, ssid).at("ssid"), "610a2200ff");
 }
 
 ScanResult Bss(std::string ssid, std::string flags) {
@@ -121,7 +145,7 @@ struct RefusalCase {
     const char* name;
     std::vector<ScanResult> results;
     std::string ssid;
-    PendingConfig config;
+    AdapterConfig config;
     int expected;
 };
 

@@ -74,12 +74,6 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
                                               [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
-bool IsHex(const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (Lower(c) >= 'a' && Lower(c) <= 'f');
-    });
-}
-
 // Encryption the configuration asks for: 0 none, 1 WEP, 2 WPA.
 int PrivacyClass(int privacyMode) {
     return privacyMode == 0 ? 0 : privacyMode == 1 ? 1 : 2;
@@ -717,19 +711,15 @@ int Simulator::SetDefaultKeyID(int keyIndex, int64_t now) {
 
 namespace {
 
-// Key type 2: the pre-shared key is given as an 8 to 63 character passphrase.
-bool ValidPassphrase(int keyType, const char* passphrase) {
-    if (keyType != 2 || passphrase == nullptr) {
-        return false;
-    }
-    const size_t n = std::strlen(passphrase);
-    return n >= 8 && n <= 63;
+// Key type 2: the pre-shared key is given as a passphrase.
+bool AcceptedKey(int keyType, const char* passphrase) {
+    return keyType == 2 && passphrase != nullptr && ValidPassphrase(passphrase);
 }
 
 }  // namespace
 
 int Simulator::SetWPAPSKKey(int keyType, const char* passphrase, int64_t now) {
-    if (!open_ || !ValidPassphrase(keyType, passphrase)) {
+    if (!open_ || !AcceptedKey(keyType, passphrase)) {
         return 0;
     }
     if (config_.wpaPskPassphrase != passphrase) {
@@ -740,7 +730,7 @@ int Simulator::SetWPAPSKKey(int keyType, const char* passphrase, int64_t now) {
 }
 
 int Simulator::SetWPANoneKey(int keyType, const char* passphrase, int64_t now) {
-    if (!open_ || !ValidPassphrase(keyType, passphrase)) {
+    if (!open_ || !AcceptedKey(keyType, passphrase)) {
         return 0;
     }
     if (config_.wpaNonePassphrase != passphrase) {

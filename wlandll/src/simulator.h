@@ -10,37 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "adapter_config.h"
 #include "environment.h"
 #include "wlandll/wlandll.h"
 
 namespace wlansim {
-
-// Everything the program configures through the API_Set... functions.
-struct AdapterConfig {
-    bool infrastructure = true;
-    std::string ssid = "ANY";
-    int channel = 1;
-    int countryCode = 10;
-    int privacyMode = 0;  // 0 off, 1 WEP, 2 TKIP, 3 AES
-    int keyLength = 64;
-    int authMode = 0;  // 0 open, 1 shared, 2 auto, 3 WPA, 4 WPA-PSK, 5 WPA-None
-    std::array<std::string, 4> wepKeys;
-    std::array<int, 4> wepKeyBits{};
-    int defaultKey = 0;
-    std::string wpaPskPassphrase;
-    std::string wpaNonePassphrase;
-    int preamble = 1;
-    int fragmentationThreshold = 2432;
-    int rtsThreshold = 2432;
-    int powerSave = 0;
-    int ieeeMode = 0;
-    bool automaticRate = true;
-    int rateIndex = 3;
-    std::array<int, 14> txPowerPercent;
-    int beaconInterval = 100;
-
-    AdapterConfig() { txPowerPercent.fill(100); }
-};
 
 class Simulator {
 public:

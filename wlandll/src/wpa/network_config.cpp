@@ -4,7 +4,7 @@
 
 namespace wpa {
 
-std::vector<std::pair<std::string, std::string>> NetworkFields(const PendingConfig& c,
+std::vector<std::pair<std::string, std::string>> NetworkFields(const AdapterConfig& c,
                                                                const std::string& ssid,
                                                                int priority) {
     const bool any = ssid.empty() || ssid == "ANY";
@@ -26,7 +26,8 @@ std::vector<std::pair<std::string, std::string>> NetworkFields(const PendingConf
     }
     if (wpaPsk) {
         fields.emplace_back("key_mgmt", "WPA-PSK");
-        fields.emplace_back("psk", c.passphrase.size() == 64 ? c.passphrase : Quoted(c.passphrase));
+        fields.emplace_back("psk", c.wpaPskPassphrase.size() == 64 ? c.wpaPskPassphrase
+                                                                   : Quoted(c.wpaPskPassphrase));
     } else {
         fields.emplace_back("key_mgmt", "NONE");
         if (c.privacyMode == 1) {
@@ -46,7 +47,7 @@ std::vector<std::pair<std::string, std::string>> NetworkFields(const PendingConf
 }
 
 int RefusalFromScan(const std::vector<ScanResult>& results, const std::string& ssid,
-                    const PendingConfig& c) {
+                    const AdapterConfig& c) {
     if (ssid.empty() || ssid == "ANY") {
         return WLANDLL_AUTH_NONE;
     }

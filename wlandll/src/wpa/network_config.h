@@ -3,7 +3,6 @@
 #ifndef WLANDLL_SRC_WPA_NETWORK_CONFIG_H
 #define WLANDLL_SRC_WPA_NETWORK_CONFIG_H
 
-#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,25 +14,14 @@ namespace wpa {
 // The daemon's network that corvane created carries this id_str; no other network is touched.
 inline constexpr char kNetworkTag[] = "corvane";
 
-// What an apply sequence configures.
-struct PendingConfig {
-    bool infrastructure = true;
-    int channel = 1;
-    int privacyMode = 0;  // 0 off, 1 WEP, 2 TKIP, 3 AES
-    int keyLength = 64;
-    int authMode = 0;  // 0 open, 1 shared, 2 auto, 4 WPA-PSK
-    std::array<std::string, 4> wepKeys;
-    int defaultKey = 0;
-    std::string passphrase;
-    int beaconInterval = 100;
-    bool refused = false;  // a value of this sequence could not be honoured
-};
+// What an apply sequence configures: the simulated adapter's record.
+using wlansim::AdapterConfig;
 
 // The SET_NETWORK "name value" pairs of a network for this configuration and SSID, corvane's
 // id_str first; empty
 // when the combination cannot be expressed (ad hoc with the any-network SSID, WPA-PSK in ad
 // hoc mode). The priority puts a named network above the user's own.
-std::vector<std::pair<std::string, std::string>> NetworkFields(const PendingConfig& c,
+std::vector<std::pair<std::string, std::string>> NetworkFields(const AdapterConfig& c,
                                                                const std::string& ssid,
                                                                int priority);
 
@@ -41,7 +29,7 @@ std::vector<std::pair<std::string, std::string>> NetworkFields(const PendingConf
 // when every network with this SSID needs WEP and none is configured, 4 when they need
 // WPA-PSK, 5 when they are all open and encryption is configured; 0 otherwise.
 int RefusalFromScan(const std::vector<ScanResult>& results, const std::string& ssid,
-                    const PendingConfig& c);
+                    const AdapterConfig& c);
 
 }  // namespace wpa
 

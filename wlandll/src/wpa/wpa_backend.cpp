@@ -22,6 +22,7 @@ namespace wpa {
 namespace {
 
 using wlansim::CopyText;
+using wlansim::ValidPassphrase;
 
 constexpr char kApiVersion[] = "corvane 1.0 over wpa_supplicant";
 constexpr int kStandard80211b = 1;
@@ -63,14 +64,6 @@ void WipeFields(std::vector<std::pair<std::string, std::string>>& fields) {
 bool ValidWepKey(int keyLength, std::string_view hexKey) {
     const size_t digits = keyLength == 64 ? 10 : keyLength == 128 ? 26 : 0;
     return hexKey.empty() || (hexKey.size() == digits && IsHex(hexKey));
-}
-
-bool ValidPassphrase(std::string_view p) {
-    if (p.size() == 64) {
-        return IsHex(p);
-    }
-    return p.size() >= 8 && p.size() <= 63 &&
-           std::all_of(p.begin(), p.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
 }
 
 // The kernel's counters of the interface from the interface list, which is always the
@@ -137,8 +130,8 @@ WpaBackend::WpaBackend(std::string interfaceName, std::string controlDirectory)
     : interface_(std::move(interfaceName)), directory_(std::move(controlDirectory)) {}
 
 WpaBackend::~WpaBackend() {
-    Wipe(pending_.passphrase);
-    Wipe(committed_.passphrase);
+    Wipe(pending_.wpaPskPassphrase);
+    Wipe(committed_.wpaPskPassphrase);
     WipeFields(committedFields_);
 }
 
@@ -214,12 +207,8 @@ std::string WpaBackend::SocketPath() const {
     return directory_ + "/" + interface_;
 }
 
-int WpaBackend::Rejected() {
-    return 0;
-}
-
 int WpaBackend::RefuseSequence() {
-    pending_.refused = pending_.refused || open_;
+    sequenceRefused_ = sequenceRefused_ || open_;
     return Rejected();
 }
 
@@ -313,7 +302,7 @@ void WpaBackend::CheckRefusalFromScan() {
     if (!results) {
         return;
     }
-    const int refusal = RefusalFromScan(ParseScanResults(*results), committedSsid_, committed_);
+    const int refusal = RefusalFromScan(ParseScanResults(*results), committed_.ssid, committed_);
     if (refusal != WLANDLL_AUTH_NONE || refusal_ != WLANDLL_AUTH_KEY_MISMATCH) {
         refusal_ = refusal;
     }
@@ -412,11 +401,11 @@ bool WpaBackend::RemoveIfOwn(int id) {
 
 // ---- adapter information --------------------------------------------------------------
 
-int WpaBackend::GetWlanStandard() const {
+int WpaBackend::GetWlanStandard() {
     return open_ ? kStandard80211b : 0;
 }
 
-int WpaBackend::GetAPIVersion(char* version) const {
+int WpaBackend::GetAPIVersion(char* version) {
     CopyText(kApiVersion, version, WLANDLL_API_VERSION_SIZE);
     return 1;
 }
@@ -444,10 +433,6 @@ int WpaBackend::GetDriverDescription(char* description, char* driverVersion) {
     CopyText(ok ? "wpa_supplicant " + *version : std::string(), driverVersion,
              WLANDLL_DRIVER_VERSION_SIZE);
     return ok ? 1 : 0;
-}
-
-int WpaBackend::GetTxPower(int) const {
-    return Rejected();  // the daemon has no transmit power
 }
 
 // ---- link and signal ------------------------------------------------------------------
@@ -540,7 +525,7 @@ int WpaBackend::GetChannel() {
     return channel != 0 ? channel : committed_.channel;
 }
 
-int WpaBackend::GetPrivacy(int* privacyMode, int* keyLength) const {
+int WpaBackend::GetPrivacy(int* privacyMode, int* keyLength) {
     if (privacyMode != nullptr) {
         *privacyMode = open_ ? committed_.privacyMode : 0;
     }
@@ -558,7 +543,7 @@ int WpaBackend::GetStatusAuthStatus() {
     return Field(Status(), "wpa_state") == "COMPLETED" ? WLANDLL_AUTH_OK : refusal_;
 }
 
-int WpaBackend::GetStatistics(uint32_t* counters) const {
+int WpaBackend::GetStatistics(uint32_t* counters) {
     if (counters == nullptr) {
         return 0;
     }
@@ -668,20 +653,20 @@ int WpaBackend::SetDefaultKeyID(int keyIndex) {
     return 1;
 }
 
-int WpaBackend::SetWPAPSKKey(int keyType, const char* passphrase) {
+int WpaBackend::SetWPAPSKKey(int keyType, const char* passphrase, const char*) {
     if (!open_ || keyType != 2 || passphrase == nullptr || !ValidPassphrase(passphrase)) {
         return RefuseSequence();
     }
-    Wipe(pending_.passphrase);
-    pending_.passphrase = passphrase;
+    Wipe(pending_.wpaPskPassphrase);
+    pending_.wpaPskPassphrase = passphrase;
     return 1;
 }
 
-int WpaBackend::SetWPANoneKey() {
+int WpaBackend::SetWPANoneKey(int, const char*, const char*) {
     return RefuseSequence();
 }
 
-int WpaBackend::SetTxRate(int automatic) {
+int WpaBackend::SetTxRate(int automatic, int) {
     // The daemon leaves the rate to the driver: automatic is what it does, a fixed rate is not.
     return open_ && automatic != 0 ? 1 : Rejected();
 }
@@ -703,12 +688,14 @@ int WpaBackend::SetBeaconInterval(int interval) {
 }
 
 int WpaBackend::SetSSID(const char* ssid) {
-    PendingConfig next = pending_;
-    pending_.refused = false;  // the next apply sequence starts clean
-    if (!open_ || lost_ || ssid == nullptr || next.refused || std::strlen(ssid) > 32) {
+    const bool refused = sequenceRefused_;
+    sequenceRefused_ = false;  // the next apply sequence starts clean
+    if (!open_ || lost_ || ssid == nullptr || refused || std::strlen(ssid) > 32) {
         return Rejected();
     }
+    wlansim::AdapterConfig next = pending_;
     const std::string wanted = ssid;
+    next.ssid = wanted;
     const std::optional<Networks> networks = ListNetworks(true);
     if (!networks) {
         return Rejected();
@@ -753,9 +740,8 @@ int WpaBackend::SetSSID(const char* ssid) {
     RequestAloneOk("REASSOCIATE");
     networkId_ = id;
     ForgetReplies();
-    Wipe(committed_.passphrase);
+    Wipe(committed_.wpaPskPassphrase);
     committed_ = std::move(next);
-    committedSsid_ = wanted;
     WipeFields(committedFields_);
     committedFields_ = std::move(fields);
     refusal_ = WLANDLL_AUTH_NONE;
@@ -764,10 +750,47 @@ int WpaBackend::SetSSID(const char* ssid) {
 
 // ---- survey ---------------------------------------------------------------------------
 
-WpaBackend::SurveyStart WpaBackend::BeginSurvey(ControlSocket& scanSocket) {
+namespace {
+
+// The survey's own attached connection: the wait for the daemon's results event reads
+// nothing of the backend.
+class ScanWait : public wlansim::Backend::SurveyWait {
+public:
+    ControlSocket socket;
+    bool scanning = false;
+
+    void Wait() override {
+        if (!scanning) {
+            return;
+        }
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kSurveyWaitMs);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count();
+            if (left <= 0 || socket.Broken()) {
+                return;
+            }
+            const std::optional<std::string> event = socket.NextEvent(static_cast<int>(left));
+            if (!event) {
+                return;
+            }
+            if (event->rfind("CTRL-EVENT-SCAN-RESULTS", 0) == 0 ||
+                event->rfind("CTRL-EVENT-SCAN-FAILED", 0) == 0) {
+                return;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<wlansim::Backend::SurveyWait> WpaBackend::BeginSurvey() {
+    auto wait = std::make_unique<ScanWait>();
+    ControlSocket& scanSocket = wait->socket;
     if (!open_ || lost_ || !scanSocket.Open(SocketPath()) || !scanSocket.Attach(kRequestMs)) {
-        scanSocket.Close();
-        return SurveyStart::Failed;
+        return nullptr;
     }
     // FAIL-BUSY means a scan is already running: its results event serves as well. Any other
     // refusal leaves the results the daemon already has.
@@ -777,32 +800,12 @@ WpaBackend::SurveyStart WpaBackend::BeginSurvey(ControlSocket& scanSocket) {
     if (reply && reply->rfind("FAIL", 0) == 0 && reply->rfind("FAIL-BUSY", 0) != 0) {
         reply = scanSocket.Request("SCAN", kRequestMs);
     }
-    const bool scanning =
-        reply && (reply->rfind("OK", 0) == 0 || reply->rfind("FAIL-BUSY", 0) == 0);
-    return scanning ? SurveyStart::Scanning : SurveyStart::NoScan;
+    wait->scanning = reply && (reply->rfind("OK", 0) == 0 || reply->rfind("FAIL-BUSY", 0) == 0);
+    return wait;
 }
 
-void WpaBackend::WaitForSurvey(ControlSocket& scanSocket, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
-        if (left <= 0 || scanSocket.Broken()) {
-            return;
-        }
-        const std::optional<std::string> event = scanSocket.NextEvent(static_cast<int>(left));
-        if (!event) {
-            return;
-        }
-        if (event->rfind("CTRL-EVENT-SCAN-RESULTS", 0) == 0 ||
-            event->rfind("CTRL-EVENT-SCAN-FAILED", 0) == 0) {
-            return;
-        }
-    }
-}
-
-int WpaBackend::EndSurvey(ControlSocket& scanSocket, WlanSurveyEntry* entries) {
+int WpaBackend::EndSurvey(SurveyWait& wait, WlanSurveyEntry* entries) {
+    ControlSocket& scanSocket = static_cast<ScanWait&>(wait).socket;
     const std::optional<std::string> text = scanSocket.Request("SCAN_RESULTS", kRequestMs);
     if (scanSocket.Connected()) {
         scanSocket.Request("DETACH", kRequestMs);

@@ -10,10 +10,12 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "backend.h"
 #include "wlandll/wlandll.h"
 #include "wpa/control_socket.h"
 #include "wpa/network_config.h"
@@ -25,54 +27,48 @@ namespace wpa {
 // four seconds.
 inline constexpr int kSurveyWaitMs = 5000;
 
-class WpaBackend {
+class WpaBackend : public wlansim::Backend {
 public:
     WpaBackend(std::string interfaceName, std::string controlDirectory);
     ~WpaBackend();
 
     const std::string& interfaceName() const { return interface_; }
 
-    // The library's "rejected" result, for every call the daemon cannot honour.
-    static int Rejected();
+    int Initialize() override;
+    int IsUnplug() override;
+    int Stop() override;
+    int GetWlanStandard() override;
+    int GetAPIVersion(char* version) override;
+    int GetMacAddress(unsigned char* mac) override;
+    int GetDriverDescription(char* description, char* driverVersion) override;
+    int GetStatusSignalInfo(int* signalStrength, int* linkQuality) override;
+    int GetStatusLinkInfo(int* linkState, int* networkMode, char* ssid,
+                          unsigned char* bssid) override;
+    int GetTxRate(int* rateHalfMbps, int* rateIndex) override;
+    int GetChannel() override;
+    int GetPrivacy(int* privacyMode, int* keyLength) override;
+    int GetStatusAuthStatus() override;
+    int GetStatistics(uint32_t* counters) override;
+    int EnableZeroConfig(int enable) override;
+    int IsXPConfig() override;
 
-    int Initialize();
-    int IsUnplug();
-    int Stop();
-    int GetWlanStandard() const;
-    int GetAPIVersion(char* version) const;
-    int GetMacAddress(unsigned char* mac);
-    int GetDriverDescription(char* description, char* driverVersion);
-    int GetTxPower(int channel) const;
-    int GetStatusSignalInfo(int* signalStrength, int* linkQuality);
-    int GetStatusLinkInfo(int* linkState, int* networkMode, char* ssid, unsigned char* bssid);
-    int GetTxRate(int* rateHalfMbps, int* rateIndex);
-    int GetChannel();
-    int GetPrivacy(int* privacyMode, int* keyLength) const;
-    int GetStatusAuthStatus();
-    int GetStatistics(uint32_t* counters) const;
-    int EnableZeroConfig(int enable);
-    int IsXPConfig();
+    int SetChannelPlanByCountry(int countryCode) override;
+    int SetNetworkType(int infrastructure) override;
+    int SetPrivacy(int encryptionMode, int keyLength) override;
+    int SetAuthenticationMode(int mode) override;
+    int SetWEPKey(int keyIndex, int keyLength, const char* hexKey) override;
+    int SetDefaultKeyID(int keyIndex) override;
+    int SetWPAPSKKey(int keyType, const char* passphrase, const char* ssid) override;
+    int SetWPANoneKey(int keyType, const char* passphrase, const char* ssid) override;
+    int SetTxRate(int automatic, int rateIndex) override;
+    int SetChannel(int channel) override;
+    int SetBeaconInterval(int interval) override;
+    int SetSSID(const char* ssid) override;
 
-    int SetChannelPlanByCountry(int countryCode);
-    int SetNetworkType(int infrastructure);
-    int SetPrivacy(int encryptionMode, int keyLength);
-    int SetAuthenticationMode(int mode);
-    int SetWEPKey(int keyIndex, int keyLength, const char* hexKey);
-    int SetDefaultKeyID(int keyIndex);
-    int SetWPAPSKKey(int keyType, const char* passphrase);
-    int SetWPANoneKey();
-    int SetTxRate(int automatic);
-    int SetChannel(int channel);
-    int SetBeaconInterval(int interval);
-    int SetSSID(const char* ssid);
+    bool HidesKeys() const override { return true; }
 
-    // A survey in three steps, so the exported function waits without the library lock:
-    // BeginSurvey (locked) starts the scan on a connection of its own, WaitForSurvey (not
-    // locked) waits for the daemon's results event, EndSurvey (locked) writes the entries.
-    enum class SurveyStart { Failed, NoScan, Scanning };
-    SurveyStart BeginSurvey(ControlSocket& scanSocket);
-    static void WaitForSurvey(ControlSocket& scanSocket, int timeoutMs);
-    int EndSurvey(ControlSocket& scanSocket, WlanSurveyEntry* entries);
+    std::unique_ptr<SurveyWait> BeginSurvey() override;
+    int EndSurvey(SurveyWait& wait, WlanSurveyEntry* entries) override;
 
 private:
     std::optional<std::string> Request(std::string_view command, int timeoutMs = 1000);
@@ -113,9 +109,9 @@ private:
     ControlSocket socket_;
     bool open_ = false;
     bool lost_ = false;
-    PendingConfig pending_;
-    PendingConfig committed_;
-    std::string committedSsid_;
+    wlansim::AdapterConfig pending_;
+    bool sequenceRefused_ = false;      // a value of this sequence could not be honoured
+    wlansim::AdapterConfig committed_;  // with the SSID it was committed for
     std::vector<std::pair<std::string, std::string>> committedFields_;
     int networkId_ = -1;
     int refusal_ = WLANDLL_AUTH_NONE;

@@ -241,11 +241,6 @@ std::string HexEncode(std::string_view bytes) {
     return out;
 }
 
-bool IsHex(std::string_view text) {
-    return !text.empty() && text.size() % 2 == 0 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return HexValue(c) >= 0; });
-}
-
 std::optional<std::string_view> CountryForCode(int code) {
     // Same order as the country list of the settings: Africa, Asia, Australia, Canada,
     // Europe, France, Israel, Japan, Mexico, South America, United States.

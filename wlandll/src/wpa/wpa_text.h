@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "adapter_config.h"
+
 namespace wpa {
 
 using Bssid = std::array<uint8_t, 6>;
@@ -76,8 +78,7 @@ Security SecurityFromFlags(std::string_view flags);
 // Lower-case hex of every byte, as SET_NETWORK's unquoted ssid form takes it.
 std::string HexEncode(std::string_view bytes);
 
-// True when every character is a hexadecimal digit and the count is even and non-zero.
-bool IsHex(std::string_view text);
+using wlansim::IsHex;
 
 // ISO 3166 code for the daemon's country setting from the library's country codes 0..10;
 // regions that are not one country get the world domain "00". Nothing for other codes.
