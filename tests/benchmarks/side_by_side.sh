@@ -1,0 +1,252 @@
+#!/usr/bin/env bash
+# corvane next to wpa_gui, the supplicant daemon's own tray program, in the same minutes:
+# corvane on the simulated adapter, corvane on a daemon of its own and wpa_gui on an identical
+# daemon run side by side, each on a virtual display of its own, first hidden in the tray and
+# then with the window open (corvane on its Status page). For each: CPU time a minute, wakeups
+# (context switches of all threads) a second, and the CPU time a minute its daemon spent
+# meanwhile, each also as a multiple of wpa_gui's.
+# Then how long corvane's window takes from message 1179 to being on screen: on the
+# simulation, on a daemon that behaves, and on a daemon that turns 1.2 s late or answers
+# nothing but ATTACH half a second before the message (the median of several openings).
+#
+#   tests/benchmarks/side_by_side.sh [build dir] [seconds a phase]   (build/default, 30)
+#
+# Needs root (network namespace, veth pairs), wpa_supplicant, Xvfb, trayer, xdotool, wpa_gui
+# (Debian: wpagui, installed here when missing) and the build's corvane, corvane-post and
+# tests/benchmarks/misbehaving_supplicant. OPENINGS=n sets the openings per case (5).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$root/build/default}" && pwd)
+seconds=${2:-30}
+openings=${OPENINGS:-5}
+fake="$build/tests/benchmarks/misbehaving_supplicant"
+export CORVANE="$build/app/corvane" CORVANE_POST="$build/platform/corvane-post"
+
+need() { command -v "$1" >/dev/null || { echo "side_by_side: $1 is missing ($2)" >&2; exit 1; }; }
+[ "$(id -u)" -eq 0 ] || { echo "side_by_side: run as root (network namespace)" >&2; exit 1; }
+if ! command -v wpa_gui >/dev/null; then
+    echo "installing wpagui" >&2
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq wpagui >/dev/null ||
+        { echo "side_by_side: install wpa_gui: apt-get install wpagui" >&2; exit 1; }
+fi
+need wpa_supplicant "apt-get install wpasupplicant"
+need ip "apt-get install iproute2"
+need nsenter "apt-get install util-linux"
+for f in "$CORVANE" "$CORVANE_POST" "$fake"; do
+    [ -x "$f" ] || { echo "side_by_side: build $(basename "$f") in $build first" >&2; exit 1; }
+done
+unset QT_QPA_PLATFORM
+source "$root/tests/e2e/lib.sh"
+
+# --- Displays, one per program, so the corvane instances never meet.
+new_display() {
+    rm -f "$work/display"
+    start_display
+}
+new_display && d_sim=$DISPLAY
+new_display && d_wpa=$DISPLAY
+new_display && d_gui=$DISPLAY
+
+# --- A network namespace with two veth pairs, one daemon on each (wired driver, one network).
+unshare --net --mount sleep infinity &
+holder=$!
+pids+=("$holder")
+own_namespace() { [ "$(readlink "/proc/$holder/ns/net")" != "$(readlink /proc/$$/ns/net)" ]; }
+wait_for 5 own_namespace || fail "no network namespace"
+inns=(nsenter -t "$holder" -n -m --)
+"${inns[@]}" mount -t sysfs sysfs /sys
+"${inns[@]}" ip link set lo up
+for pair in cvb cvg; do
+    "${inns[@]}" ip link add ${pair}0 type veth peer name ${pair}1 || fail "no veth pair"
+    "${inns[@]}" ip link set ${pair}0 up && "${inns[@]}" ip link set ${pair}1 up
+done
+
+start_daemon() {  # interface, control directory; sets $daemon
+    mkdir -m 0700 "$2"
+    printf 'ctrl_interface=%s\nnetwork={\n\tssid="BenchNet"\n\tkey_mgmt=NONE\n}\n' "$2" > "$1.conf"
+    "${inns[@]}" wpa_supplicant -D wired -i "$1" -c "$work/$1.conf" >>"daemon-$1.log" 2>&1 &
+    daemon=$!
+    pids+=("$daemon")
+    wait_for 5 test -S "$2/$1" || fail "the daemon on $1 did not start: $(tail -n 3 "daemon-$1.log")"
+    wait_for 10 sh -c "wpa_cli -p '$2' -i '$1' status | grep -q '^wpa_state=COMPLETED'" ||
+        echo "note: the daemon on $1 did not associate" >&2
+}
+start_daemon cvb0 "$work/ctrl-c" && daemon_c=$daemon
+start_daemon cvg0 "$work/ctrl-g" && daemon_g=$daemon
+
+# --- The programs. Each corvane works in a directory of its own (settings, log).
+start_in() {  # directory display [command prefix]: starts corvane there, sets $last_pid
+    local dir=$1 display=$2
+    shift 2
+    mkdir -p "$work/$dir"
+    (
+        cd "$work/$dir" && prepare_settings 1
+        export DISPLAY=$display WLANSIM_CONFIG="$work/$dir/wlansim.ini"
+        export WLANSIM_JOURNAL="$work/$dir/journal.txt"
+        exec "$@" "$corvane" >>corvane.log 2>&1
+    ) &
+    last_pid=$!
+    pids+=("$last_pid")
+}
+corvane_ready() {  # display pid what directory
+    DISPLAY=$1 wait_for 45 icon_shown ||
+        fail "$3: no tray icon: $(tail -n 3 "$work/$4/corvane.log" "$work/$4/journal.txt")"
+    running "$2" || fail "$3 ended"
+}
+start_in sim "$d_sim"
+p_sim=$last_pid
+start_in wpa "$d_wpa" env CORVANE_WLAN_INTERFACE=cvb0 CORVANE_WPA_CTRL_DIR="$work/ctrl-c" "${inns[@]}"
+p_wpa=$last_pid
+start_gui() {  # [-t]
+    DISPLAY=$d_gui "${inns[@]}" wpa_gui "$@" -i cvg0 -p "$work/ctrl-g" >>wpa_gui.log 2>&1 &
+    p_gui=$!
+    pids+=("$p_gui")
+}
+gui_window() { DISPLAY=$d_gui xdotool search --onlyvisible --name '^wpa_gui$' >/dev/null 2>&1; }
+start_gui -t
+corvane_ready "$d_sim" "$p_sim" "corvane on the simulation" sim
+corvane_ready "$d_wpa" "$p_wpa" "corvane on the daemon" wpa
+running "$p_gui" || fail "wpa_gui ended: $(tail -n 3 wpa_gui.log)"
+! gui_window || echo "note: wpa_gui shows its window although started in the tray" >&2
+sleep 3  # the adapters settle
+
+# --- CPU and wakeups of all three at once.
+# CPU time from the scheduler's count in nanoseconds (/proc/<pid>/stat's ticks are 10 ms, too
+# coarse for a quiet program), summed over the threads.
+cpu() { cat /proc/"$1"/task/*/schedstat | awk '{n += $1} END {printf "%d\n", n / 1e3}'; }
+switches() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'; }
+measure() {  # what: prints one table
+    local p
+    local -A c0 s0
+    for p in "$p_sim" "$p_wpa" "$p_gui" "$daemon_c" "$daemon_g"; do c0[$p]=$(cpu "$p") s0[$p]=$(switches "$p"); done
+    sleep "$seconds"
+    local out=""
+    for p in "$p_sim" "$p_wpa" "$p_gui" "$daemon_c" "$daemon_g"; do
+        running "$p" || fail "process $p ended during \"$1\""
+        out+="$(($(cpu "$p") - ${c0[$p]})) $(($(switches "$p") - ${s0[$p]})) "
+    done
+    # shellcheck disable=SC2086
+    set -- "$1" $out
+    awk -v what="$1" -v s="$seconds" \
+        -v cs="$2" -v ws="$3" -v cw="$4" -v ww="$5" -v cg="$6" -v wg="$7" \
+        -v dc="$8" -v dg="${10}" 'BEGIN {
+        ms = 60 / s / 1000  # microseconds in the phase to ms a minute
+        printf "%s, %d s (CPU ms a minute, wakeups a second; in brackets: x wpa_gui)\n", what, s
+        printf "  %-26s %18s %18s %22s\n", "", "program CPU ms/min", "wakeups/s", "its daemon CPU ms/min"
+        row("corvane, simulation", cs * ms, ws / s, "", cg * ms, wg / s, dg * ms)
+        row("corvane, daemon", cw * ms, ww / s, dc * ms, cg * ms, wg / s, dg * ms)
+        row("wpa_gui, daemon", cg * ms, wg / s, dg * ms, cg * ms, wg / s, dg * ms)
+    }
+    function ratio(a, b) { return b > 0 ? sprintf("(x%.2f)", a / b) : "(x -)" }
+    function row(name, c, w, d, gc, gw, gd) {
+        printf "  %-26s %9.1f %8s %9.2f %8s %13s %8s\n", name, c, ratio(c, gc), w, ratio(w, gw),
+               d == "" ? "-" : sprintf("%.1f", d), d == "" ? "" : ratio(d, gd)
+    }'
+}
+measure "hidden in the tray"
+
+for d in "$d_sim" "$d_wpa"; do
+    DISPLAY=$d "$post" "$title" 1179 >/dev/null
+    DISPLAY=$d wait_for 8 dialog_visible || fail "corvane on $d did not open its window"
+done
+kill "$p_gui"
+wait_for 5 ended "$p_gui" || kill -9 "$p_gui" 2>/dev/null || true
+start_gui
+wait_for 10 gui_window || fail "wpa_gui did not show its window: $(tail -n 3 wpa_gui.log)"
+sleep 3
+measure "open (corvane on Status)"
+printf 'resident memory: corvane %.1f MB (simulation), %.1f MB (daemon); wpa_gui %.1f MB\n' \
+    "$(awk '/VmRSS/ {print $2 / 1024}' "/proc/$p_sim/status")" \
+    "$(awk '/VmRSS/ {print $2 / 1024}' "/proc/$p_wpa/status")" \
+    "$(awk '/VmRSS/ {print $2 / 1024}' "/proc/$p_gui/status")"
+kill "$p_gui"
+
+# --- From 1179 to the window on screen.
+limit_ms=10000
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+open_once() {  # display: prints the milliseconds, or "none" past the limit, and closes it again
+    local t0 t w
+    export DISPLAY=$1
+    t0=$(now_ms)
+    "$post" "$title" 1179 >/dev/null 2>&1 || true
+    until dialog_visible; do
+        t=$(now_ms)
+        if [ $((t - t0)) -ge $limit_ms ]; then
+            echo none
+            return
+        fi
+        sleep 0.01
+    done
+    echo $(($(now_ms) - t0))
+    w=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
+    xdotool key --window "$w" Escape
+    wait_for 5 sh -c '! xdotool search --onlyvisible --name "$0" >/dev/null 2>&1' "^$title\$" ||
+        echo "note: the window did not close on Escape" >&2
+}
+report() {  # name, then the times
+    local name=$1
+    shift
+    printf '%s\n' "$@" | sed 's/^none$/999999/' | sort -n | awk -v name="$name" -v limit="$limit_ms" '
+        { v[n++] = $1 }
+        END {
+            med = v[int(n / 2)]  # of an even count the upper of the middle two
+            all = ""
+            for (i = 0; i < n; i++) all = all " " (v[i] == 999999 ? ">" limit : v[i])
+            printf "  %-36s median %s ms  (%s)\n", name, (med >= 999999 ? ">" limit : med), substr(all, 2)
+        }'
+}
+closed() {
+    DISPLAY=$1 wait_for 5 sh -c '! xdotool search --onlyvisible --name "$0" >/dev/null 2>&1' "^$title\$" ||
+        fail "the window on $1 stays open"
+}
+echo "from message 1179 to the window on screen, $openings openings each:"
+for d in "$d_sim" "$d_wpa"; do
+    w=$(DISPLAY=$d xdotool search --onlyvisible --name "^$title\$" | head -n 1)
+    DISPLAY=$d xdotool key --window "$w" Escape
+    closed "$d"
+done
+times=()
+for _ in $(seq "$openings"); do sleep 1; times+=("$(open_once "$d_sim")"); done
+report "(a) simulation" "${times[@]}"
+times=()
+for _ in $(seq "$openings"); do sleep 1; times+=("$(open_once "$d_wpa")"); done
+report "(b) daemon" "${times[@]}"
+DISPLAY=$d_sim "$post" "$title" 1177 >/dev/null || true
+DISPLAY=$d_wpa "$post" "$title" 1177 >/dev/null || true
+
+# A fake daemon on the namespace's loopback interface that misbehaves on a signal.
+mkdir -m 0700 "$work/ctrl-f"
+"${inns[@]}" "$fake" "$work/ctrl-f" lo >fake.log 2>&1 &
+p_fake=$!
+pids+=("$p_fake")
+wait_for 5 test -S "$work/ctrl-f/lo" || fail "the fake daemon did not start: $(cat fake.log)"
+start_in fake "$d_gui" env CORVANE_WLAN_INTERFACE=lo CORVANE_WPA_CTRL_DIR="$work/ctrl-f" "${inns[@]}"
+p_fc=$last_pid
+corvane_ready "$d_gui" "$p_fc" "corvane on the fake daemon" fake
+sleep 2
+misbehaving() {  # signal
+    local t
+    for _ in $(seq "$openings"); do
+        kill -HUP "$p_fake"
+        DISPLAY=$d_gui wait_for 30 icon_shown || echo "note: the adapter was not found again" >&2
+        sleep 2
+        kill -"$1" "$p_fake"
+        sleep 0.5
+        t=$(open_once "$d_gui")
+        echo "$t"
+        if [ "$t" = none ]; then
+            # Opened too late for the count, perhaps: it is closed before the next round.
+            sleep 3
+            local w
+            w=$(DISPLAY=$d_gui xdotool search --onlyvisible --name "^$title\$" | head -n 1) || true
+            [ -z "$w" ] || DISPLAY=$d_gui xdotool key --window "$w" Escape
+        fi
+    done
+}
+mapfile -t times < <(misbehaving USR1)
+report "(c) daemon late by 1.2 s" "${times[@]}"
+mapfile -t times < <(misbehaving USR2)
+report "(d) daemon answering only ATTACH" "${times[@]}"
+kill -HUP "$p_fake"
+DISPLAY=$d_gui "$post" "$title" 1177 >/dev/null || true
+for p in "$p_sim" "$p_wpa" "$p_fc"; do wait_for 5 ended "$p" || true; done
