@@ -1,5 +1,6 @@
-# Fails when libWlanDll.so exports anything but the API_ functions and the WlanSim_ controls,
-# or not exactly 36 API_ functions. Run with -DLIBRARY=<path> -DNM=<nm>.
+# Fails when libWlanDll.so exports anything but the API_ functions, the library's own query
+# WLANDLL_HasSystemManager and the WlanSim_ controls, or not exactly 36 API_ functions, or
+# not that query. Run with -DLIBRARY=<path> -DNM=<nm>.
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
     OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
 if(failed)
@@ -7,14 +8,20 @@ if(failed)
 endif()
 string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
 set(api_count 0)
+set(has_system_query FALSE)
 foreach(line IN LISTS lines)
     string(REGEX REPLACE "^.* " "" name "${line}")
     if(name MATCHES "^API_")
         math(EXPR api_count "${api_count} + 1")
+    elseif(name STREQUAL "WLANDLL_HasSystemManager")
+        set(has_system_query TRUE)
     elseif(NOT name MATCHES "^WlanSim_")
         message(SEND_ERROR "unexpected export: ${name}")
     endif()
 endforeach()
 if(NOT api_count EQUAL 36)
     message(SEND_ERROR "expected 36 API_ exports, found ${api_count}")
+endif()
+if(NOT has_system_query)
+    message(SEND_ERROR "WLANDLL_HasSystemManager is not exported")
 endif()

@@ -10,12 +10,14 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 #include "support/scratch_dir.h"
 #include "wlandll/wlandll.h"
+#include "wlandll/wlandll_system.h"
 #include "wlandll/wlansim_control.h"
 
 extern char** environ;
@@ -24,6 +26,7 @@ namespace {
 
 constexpr char kInterface[] = "cvbus0";
 constexpr char kDevicePath[] = "/org/freedesktop/NetworkManager/Devices/7";
+constexpr char kDeviceInterface[] = "org.freedesktop.NetworkManager.Device";
 
 // What the stand-ins were asked and answer.
 struct Services {
@@ -31,6 +34,61 @@ struct Services {
     bool managed = true;
     bool refuseManagedChange = false;
     std::string createdInterface;
+};
+
+// What reaches the bus: every method call of any client, the bus's own included.
+class BusMonitor {
+public:
+    explicit BusMonitor(const std::string& address) {
+        std::atomic<int> started = 0;
+        thread_ = std::thread([this, address, &started] {
+            sd_bus* bus = nullptr;
+            sd_bus_message* call = nullptr;
+            const char* rules[] = {"type='method_call'", nullptr};
+            bool ok = sd_bus_new(&bus) >= 0 && sd_bus_set_address(bus, address.c_str()) >= 0 &&
+                      sd_bus_set_bus_client(bus, 1) >= 0 && sd_bus_set_monitor(bus, 1) >= 0 &&
+                      sd_bus_start(bus) >= 0 &&
+                      sd_bus_message_new_method_call(
+                          bus, &call, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                          "org.freedesktop.DBus.Monitoring", "BecomeMonitor") >= 0 &&
+                      sd_bus_message_append_strv(call, const_cast<char**>(rules)) >= 0 &&
+                      sd_bus_message_append(call, "u", 0u) >= 0 &&
+                      sd_bus_call(bus, call, 0, nullptr, nullptr) >= 0;
+            sd_bus_message_unref(call);
+            started = ok ? 1 : -1;
+            while (ok && !stop_) {
+                sd_bus_message* m = nullptr;
+                const int r = sd_bus_process(bus, &m);
+                if (m != nullptr && sd_bus_message_is_method_call(m, nullptr, nullptr) > 0) {
+                    ++calls_;
+                }
+                sd_bus_message_unref(m);
+                if (r < 0) {
+                    break;
+                }
+                if (r == 0) {
+                    sd_bus_wait(bus, 50000);
+                }
+            }
+            sd_bus_flush_close_unref(bus);
+        });
+        while (started == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ok_ = started == 1;
+    }
+    ~BusMonitor() {
+        stop_ = true;
+        thread_.join();
+    }
+    bool ok() const { return ok_; }
+    int calls() const { return calls_; }
+
+private:
+    std::thread thread_;
+    std::atomic<bool> stop_ = false;
+    std::atomic<int> calls_ = 0;
+    bool ok_ = false;
 };
 
 Services* g_services = nullptr;
@@ -107,7 +165,8 @@ const sd_bus_vtable kManager[] = {
 
 const sd_bus_vtable kDevice[] = {
     SD_BUS_VTABLE_START(0),
-    SD_BUS_WRITABLE_PROPERTY("Managed", "b", GetManaged, SetManaged, 0, 0),
+    SD_BUS_WRITABLE_PROPERTY("Managed", "b", GetManaged, SetManaged, 0,
+                             SD_BUS_VTABLE_PROPERTY_EMITS_CHANGE),
     SD_BUS_VTABLE_END,
 };
 
@@ -117,6 +176,76 @@ const sd_bus_vtable kSupplicant[] = {
     SD_BUS_METHOD("CreateInterface", "a{sv}", "o", CreateInterface, 0),
     SD_BUS_VTABLE_END,
 };
+
+// The network manager or the supplicant service on a connection of its own; ending it takes
+// its name off the bus.
+class StandIn {
+public:
+    StandIn(const std::string& address, bool networkManager) {
+        std::atomic<int> started = 0;
+        thread_ = std::thread([this, address, networkManager, &started] {
+            sd_bus* bus = nullptr;
+            sd_bus_slot* slots[2] = {};
+            bool ok = sd_bus_new(&bus) >= 0 && sd_bus_set_address(bus, address.c_str()) >= 0 &&
+                      sd_bus_set_bus_client(bus, 1) >= 0 && sd_bus_start(bus) >= 0;
+            if (networkManager) {
+                ok = ok &&
+                     sd_bus_add_object_vtable(bus, &slots[0], "/org/freedesktop/NetworkManager",
+                                              "org.freedesktop.NetworkManager", kManager,
+                                              nullptr) >= 0 &&
+                     sd_bus_add_object_vtable(bus, &slots[1], kDevicePath, kDeviceInterface,
+                                              kDevice, nullptr) >= 0 &&
+                     sd_bus_request_name(bus, "org.freedesktop.NetworkManager", 0) >= 0;
+            } else {
+                ok = ok &&
+                     sd_bus_add_object_vtable(bus, &slots[0], "/fi/w1/wpa_supplicant1",
+                                              "fi.w1.wpa_supplicant1", kSupplicant, nullptr) >= 0 &&
+                     sd_bus_request_name(bus, "fi.w1.wpa_supplicant1", 0) >= 0;
+            }
+            started = ok ? 1 : -1;
+            while (ok && !stop_) {
+                if (announce_.exchange(false)) {
+                    sd_bus_emit_properties_changed(bus, kDevicePath, kDeviceInterface, "Managed",
+                                                   nullptr);
+                }
+                if (sd_bus_process(bus, nullptr) == 0) {
+                    sd_bus_wait(bus, 20000);
+                }
+            }
+            for (sd_bus_slot* s : slots) {
+                sd_bus_slot_unref(s);
+            }
+            sd_bus_flush_close_unref(bus);
+        });
+        while (started == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(started, 1) << "the stand-in did not start";
+    }
+    ~StandIn() {
+        stop_ = true;
+        thread_.join();
+    }
+    void AnnounceManaged() { announce_ = true; }
+
+private:
+    std::thread thread_;
+    std::atomic<bool> stop_ = false;
+    std::atomic<bool> announce_ = false;
+};
+
+// Waits a bounded while for what the library learns from signals.
+template <typename Condition>
+bool Eventually(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
 
 class SystemBusTest : public ::testing::Test {
 protected:
@@ -146,10 +275,8 @@ protected:
     }
 
     void TearDown() override {
-        stop_ = true;
-        if (server_.joinable()) {
-            server_.join();
-        }
+        manager_.reset();
+        supplicant_.reset();
         ::kill(busDaemon_, SIGTERM);
         ::waitpid(busDaemon_, nullptr, 0);
         ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
@@ -159,41 +286,23 @@ protected:
         g_services = nullptr;
     }
 
-    // Serves the stand-ins from a thread of their own until the test ends.
+    // Serves the stand-ins, each from a thread and a connection of its own.
     void Serve(bool networkManager) {
-        std::atomic<bool> ready = false;
-        server_ = std::thread([this, networkManager, &ready] {
-            sd_bus* bus = nullptr;
-            sd_bus_slot* slots[3] = {};
-            bool ok = sd_bus_new(&bus) >= 0 && sd_bus_set_address(bus, address_.c_str()) >= 0 &&
-                      sd_bus_set_bus_client(bus, 1) >= 0 && sd_bus_start(bus) >= 0;
-            if (ok && networkManager) {
-                ok = sd_bus_add_object_vtable(bus, &slots[0], "/org/freedesktop/NetworkManager",
-                                              "org.freedesktop.NetworkManager", kManager,
-                                              nullptr) >= 0 &&
-                     sd_bus_add_object_vtable(bus, &slots[1], kDevicePath,
-                                              "org.freedesktop.NetworkManager.Device", kDevice,
-                                              nullptr) >= 0 &&
-                     sd_bus_request_name(bus, "org.freedesktop.NetworkManager", 0) >= 0;
-            }
-            ok = ok &&
-                 sd_bus_add_object_vtable(bus, &slots[2], "/fi/w1/wpa_supplicant1",
-                                          "fi.w1.wpa_supplicant1", kSupplicant, nullptr) >= 0 &&
-                 sd_bus_request_name(bus, "fi.w1.wpa_supplicant1", 0) >= 0;
-            ready = true;
-            while (ok && !stop_) {
-                if (sd_bus_process(bus, nullptr) == 0) {
-                    sd_bus_wait(bus, 50000);
-                }
-            }
-            for (sd_bus_slot* s : slots) {
-                sd_bus_slot_unref(s);
-            }
-            sd_bus_flush_close_unref(bus);
-        });
-        while (!ready) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        supplicant_ = std::make_unique<StandIn>(address_, false);
+        if (networkManager) {
+            StartManager();
         }
+    }
+    void StartManager() { manager_ = std::make_unique<StandIn>(address_, true); }
+    void StopManager() { manager_.reset(); }
+
+    // The manager changes its own mind about the device, and says so.
+    void ManagerSetsManaged(bool managed) {
+        {
+            std::lock_guard lock(services_.mutex);
+            services_.managed = managed;
+        }
+        manager_->AnnounceManaged();
     }
 
     bool Managed() {
@@ -205,27 +314,66 @@ protected:
     Services services_;
     std::string address_;
     pid_t busDaemon_ = -1;
-    std::thread server_;
-    std::atomic<bool> stop_ = false;
+    std::unique_ptr<StandIn> supplicant_;
+    std::unique_ptr<StandIn> manager_;
 };
 
 TEST_F(SystemBusTest, AManagedInterfaceBelongsToTheSystemsManager) {
     Serve(true);
+    EXPECT_EQ(WLANDLL_HasSystemManager(), 1);
     EXPECT_EQ(API_IsXPConfig(), 1);
+}
+
+// The manager's changes and its start and stop arrive as signals on the kept connection:
+// following them asks the bus nothing.
+TEST_F(SystemBusTest, TheManagersChangesAreFollowedWithoutAsking) {
+    Serve(true);
+    ASSERT_EQ(API_IsXPConfig(), 1);
+    BusMonitor monitor(address_);
+    ASSERT_TRUE(monitor.ok());
+
+    ManagerSetsManaged(false);
+    EXPECT_TRUE(Eventually([] { return API_IsXPConfig() == 0; }));
+    StopManager();
+    EXPECT_TRUE(Eventually([] { return WLANDLL_HasSystemManager() == 0; }));
+    EXPECT_EQ(monitor.calls(), 0);
+
+    // A manager that starts again numbers its devices afresh, so they are asked once more.
     {
         std::lock_guard lock(services_.mutex);
-        services_.managed = false;
+        services_.managed = true;
     }
-    // The answer is kept for a moment: the manager's own change is seen within seconds.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (API_IsXPConfig() != 0 && std::chrono::steady_clock::now() < deadline) {
+    StartManager();
+    EXPECT_TRUE(Eventually([] { return WLANDLL_HasSystemManager() == 1; }));
+    EXPECT_TRUE(Eventually([] { return API_IsXPConfig() == 1; }));
+}
+
+// Polls for longer than any answer was ever kept; none of them reaches the bus, with or
+// without the manager on it.
+class PollTest : public SystemBusTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PollTest, APollSendsNothingToTheBus) {
+    Serve(GetParam());
+    const int expected = GetParam() ? 1 : 0;
+    ASSERT_EQ(API_IsXPConfig(), expected);
+    BusMonitor monitor(address_);
+    ASSERT_TRUE(monitor.ok());
+    for (int i = 0; i < 30; ++i) {
+        EXPECT_EQ(API_IsXPConfig(), expected);
+        EXPECT_EQ(WLANDLL_HasSystemManager(), expected);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    EXPECT_EQ(API_IsXPConfig(), 0);
+    EXPECT_EQ(monitor.calls(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Manager, PollTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Running" : "Absent";
+                         });
 
 TEST_F(SystemBusTest, WithoutTheNetworkManagerTheAdapterIsCorvanes) {
     Serve(false);
+    EXPECT_EQ(WLANDLL_HasSystemManager(), 0);
     EXPECT_EQ(API_IsXPConfig(), 0);
     EXPECT_EQ(API_EnableZeroConfig(0), 1);
 }

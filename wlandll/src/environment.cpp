@@ -86,6 +86,8 @@ void ApplyAdapterKey(AdapterProperties& a, std::string_view key, std::string_vie
         a.driverVersion = DecodeEscapes(value);
     } else if (EqualsNoCase(key, "OSManager")) {
         SetBool(value, a.osManager);
+    } else if (EqualsNoCase(key, "SystemManager")) {
+        SetBool(value, a.systemManager);
     } else if (EqualsNoCase(key, "ScanMs")) {
         SetInt(value, a.scanMs, 0, 60000);
     } else if (EqualsNoCase(key, "AssociateMs")) {

@@ -37,6 +37,8 @@ struct AdapterProperties {
     std::string description = "VORLANX KX4036E 802.11b USB Wireless LAN Adapter";
     std::string driverVersion = "2.4.1.7";
     bool osManager = false;
+    // The system has a wireless manager of its own (OSManager=1 implies it).
+    bool systemManager = false;
     int scanMs = 1000;
     int associateMs = 1000;
     int hopMs = 200;

@@ -11,7 +11,9 @@
 #include "journal.h"
 #include "simulated_backend.h"
 #include "wlandll/wlandll.h"
+#include "wlandll/wlandll_system.h"
 #include "wlandll/wlansim_control.h"
+#include "wpa/system_bus.h"
 #include "wpa/wpa_backend.h"
 
 namespace {
@@ -191,6 +193,13 @@ int API_EnableZeroConfig(int enable) {
 
 int API_IsXPConfig(void) {
     return Call("API_IsXPConfig", [](Backend& b) { return b.IsXPConfig(); });
+}
+
+int WLANDLL_HasSystemManager(void) {
+    return Call("WLANDLL_HasSystemManager", [](Backend&) {
+        Library& lib = Lib();  // locked by Call
+        return lib.wpa ? (wpa::NetworkManagerRuns() ? 1 : 0) : lib.sim->HasSystemManager();
+    });
 }
 
 int API_SetChannelPlanByCountry(int countryCode) {

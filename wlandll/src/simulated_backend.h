@@ -66,6 +66,7 @@ public:
     void LoadConfigText(const char* iniText);
     void SetPresent(bool present) { sim_.SetPresent(present, clock_.Now()); }
     void SetOSManager(bool active) { sim_.SetOSManager(active, clock_.Now()); }
+    int HasSystemManager() const { return sim_.HasSystemManager() ? 1 : 0; }
 
     void BeforeCall() override { now_ = Refresh(); }
 

@@ -53,6 +53,11 @@ public:
     int GetStatistics(uint32_t* counters) const;
     int EnableZeroConfig(int enable, int64_t now);
     int IsXPConfig() const { return osManager_ ? 1 : 0; }
+    // The environment declares a wireless manager of the system's own; one that holds the
+    // adapter is one.
+    bool HasSystemManager() const {
+        return env_.adapter.systemManager || env_.adapter.osManager || osManager_;
+    }
 
     int SetChannelPlanByCountry(int countryCode, int64_t now);
     int SetNetworkType(int infrastructure, int64_t now);
