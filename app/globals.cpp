@@ -10,6 +10,7 @@
 CTabPage* g_currentPage = nullptr;
 
 int g_isWindowsXP = 0;
+int g_hasSystemManager = 0;
 int g_reducedTabs = 0;
 int g_prevReducedTabs = 0;
 int g_adapterStartCount = 0;

@@ -13,6 +13,8 @@ class CTabPage;
 extern CTabPage* g_currentPage;  // the page whose window exists
 
 extern int g_isWindowsXP;
+// The system has a wireless manager of its own (set at each adapter start from the library).
+extern int g_hasSystemManager;
 extern int g_reducedTabs;  // the system's own wireless manager holds the adapter
 extern int g_prevReducedTabs;
 extern int g_adapterStartCount;

@@ -23,6 +23,7 @@
 #include "resources/dialog_templates.h"
 #include "settings/language_table.h"
 #include "settings/settings_file.h"
+#include "wlandll/wlandll_system.h"
 
 namespace {
 
@@ -246,7 +247,9 @@ void CMainDlg::StartAdapter() {
         return;
 
     ++g_adapterStartCount;
-    if (g_isWindowsXP == 1)
+    // Only a system with a wireless manager of its own has one to hand the adapter over from.
+    g_hasSystemManager = WLANDLL_HasSystemManager() == 1 ? 1 : 0;
+    if (g_hasSystemManager == 1)
         OfferXPConfiguration();
     if (m_bLeaving)
         return;

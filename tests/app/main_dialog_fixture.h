@@ -59,6 +59,7 @@ protected:
         });
         g_settingsPath = settings::kSettingsFile;
         g_isWindowsXP = 0;
+        g_hasSystemManager = 0;
         g_adapterReady = 0;
         g_linkStatus = {};
         g_statistics = {};

@@ -212,32 +212,52 @@ TEST_F(UnusableFiles, ALanguageFileThatIsAFifoNeitherBlocksNorGoesUnmentioned) {
 
 // ---- the XP configuration dialog --------------------------------------------------------------
 
+// A system whose own wireless manager holds the adapter at the start.
 class XPConfiguration : public MainDialogTest {
 protected:
     XPConfiguration() {
-        CheckOSVersion();
         SettingsAfterFirstRun();
-        WlanSim_SetOSManager(1);
+        LoadEnvironment("OSManager=1\n");
         StartJournal();
     }
-    ReportedVersion xp{5, 1};
+
+    static void LoadEnvironment(const std::string& adapterKeys) {
+        WlanSim_LoadConfigText(
+            ("[Adapter]\nPresent=1\n" + adapterKeys + test::Network(1, "HomeNet", 6, 80)).c_str());
+    }
+
+    void Restart() {
+        dialog->DestroyWindow();
+        dialog.reset();
+        g_adapterReady = 0;
+    }
+
+    bool ZeroConfigJournalled() const {
+        for (const std::string& call : Journal())
+            if (call.find("EnableZeroConfig") != std::string::npos)
+                return true;
+        return false;
+    }
 };
 
 TEST_F(XPConfiguration, TheFourAnswers) {
     struct Case {
+        const char* name;
         bool yes, dontShow;
         const char* zeroConfigCall;
         const char* storedDialog;
         const char* storedZeroConfig;
     };
-    for (const Case& c : {Case{true, false, "API_EnableZeroConfig(0)", "Enable", "Disable"},
-                          Case{true, true, "API_EnableZeroConfig(0)", "Disable", "Disable"},
-                          Case{false, false, "API_EnableZeroConfig(1)", "Enable", "Disable"},
-                          Case{false, true, "API_EnableZeroConfig(1)", "Disable", "Enable"}}) {
+    for (const Case& c :
+         {Case{"yes", true, false, "API_EnableZeroConfig(0)", "Enable", "Disable"},
+          Case{"yes for good", true, true, "API_EnableZeroConfig(0)", "Disable", "Disable"},
+          Case{"no", false, false, "API_EnableZeroConfig(1)", "Enable", "Disable"},
+          Case{"no for good", false, true, "API_EnableZeroConfig(1)", "Disable", "Enable"}}) {
+        SCOPED_TRACE(c.name);
         SettingsAfterFirstRun();
         settings::Write(settings::kCurrentSetting, "XPDialog", "Enable");
         settings::Write(settings::kCurrentSetting, "XPZeroConfig", "Disable");
-        WlanSim_SetOSManager(1);
+        WlanSim_SetOSManager(1);  // an earlier yes released it
         StartJournal();
         modals.QueueAction([&](CWnd& xpDialog) {
             EXPECT_EQ(xpDialog.GetWindowText(), "Disable Windows XP Configuration Manager");
@@ -246,48 +266,79 @@ TEST_F(XPConfiguration, TheFourAnswers) {
             Click(xpDialog, c.yes ? res::xp_dlg::IDC_YES : res::xp_dlg::IDC_NO);
         });
         CreateDialog();
-        EXPECT_TRUE(Journalled(c.zeroConfigCall)) << c.yes << c.dontShow;
+        EXPECT_TRUE(Journalled(c.zeroConfigCall));
         EXPECT_EQ(settings::Read(settings::kCurrentSetting, "XPDialog", ""), c.storedDialog);
         EXPECT_EQ(settings::Read(settings::kCurrentSetting, "XPZeroConfig", ""),
                   c.storedZeroConfig);
-        dialog->DestroyWindow();
-        dialog.reset();
-        g_adapterReady = 0;
+        EXPECT_EQ(API_IsXPConfig(), c.yes ? 0 : 1) << "the system's manager holds the adapter";
+        Restart();
     }
     EXPECT_EQ(modals.Count(), 4);
+}
+
+TEST_F(XPConfiguration, ASecondStartInTheRunDoesNotAsk) {
+    modals.QueueAction([](CWnd& xpDialog) { Click(xpDialog, res::xp_dlg::IDC_NO); });
+    CreateDialog();
+    ASSERT_EQ(modals.Count(), 1);
+    ASSERT_TRUE(Journalled("API_EnableZeroConfig(1)"));
+
+    WlanSim_SetPresent(0);
+    Tick(1);
+    StartJournal();
+    WlanSim_SetPresent(1);
+    Tick(3);
+    EXPECT_EQ(g_adapterReady, 1);
+    EXPECT_EQ(modals.Count(), 1);
+    EXPECT_FALSE(ZeroConfigJournalled());
 }
 
 TEST_F(XPConfiguration, AStoredAnswerIsAppliedSilently) {
     for (auto [stored, call] : {std::pair{"Enable", "API_EnableZeroConfig(1)"},
                                 std::pair{"Disable", "API_EnableZeroConfig(0)"}}) {
+        SCOPED_TRACE(stored);
         settings::Write(settings::kCurrentSetting, "XPDialog", "Disable");
         settings::Write(settings::kCurrentSetting, "XPZeroConfig", stored);
         StartJournal();
         CreateDialog();
-        EXPECT_TRUE(Journalled(call)) << stored;
-        dialog->DestroyWindow();
-        dialog.reset();
-        g_adapterReady = 0;
+        EXPECT_TRUE(Journalled(call));
+        Restart();
     }
     EXPECT_EQ(modals.Count(), 0);
 }
 
 TEST_F(XPConfiguration, NotOfferedWhenTheSystemManagerIsNotInControl) {
-    WlanSim_SetOSManager(0);
+    LoadEnvironment("SystemManager=1\nOSManager=0\n");
     CreateDialog();
+    EXPECT_EQ(g_hasSystemManager, 1);
     EXPECT_EQ(modals.Count(), 0);
-    EXPECT_FALSE(Journalled("API_EnableZeroConfig(0)"));
-    EXPECT_FALSE(Journalled("API_EnableZeroConfig(1)"));
+    EXPECT_FALSE(ZeroConfigJournalled());
 }
 
-TEST_F(MainDialogTest, OtherSystemsNeverSeeTheXPDialog) {
-    SettingsAfterFirstRun();
-    WlanSim_SetOSManager(1);
-    StartJournal();
-    CreateDialog();
+// Without a wireless manager of the system's own there is nothing to hand the adapter over
+// from, whatever the version check said and whatever answer is stored.
+TEST_F(XPConfiguration, ASystemWithoutAManagerNeverSeesTheStep) {
+    struct Case {
+        const char* name;
+        int versionSaysXP;
+        const char* xpDialog;
+    };
+    for (const Case& c : {Case{"asking", 0, "Enable"}, Case{"stored answer", 0, "Disable"},
+                          Case{"XP version, asking", 1, "Enable"},
+                          Case{"XP version, stored answer", 1, "Disable"}}) {
+        SCOPED_TRACE(c.name);
+        SettingsAfterFirstRun();
+        settings::Write(settings::kCurrentSetting, "XPDialog", c.xpDialog);
+        LoadEnvironment("");
+        g_isWindowsXP = c.versionSaysXP;
+        StartJournal();
+        CreateDialog();
+        EXPECT_EQ(g_adapterReady, 1);
+        EXPECT_EQ(g_hasSystemManager, 0);
+        EXPECT_FALSE(ZeroConfigJournalled());
+        Restart();
+    }
+    g_isWindowsXP = 0;
     EXPECT_EQ(modals.Count(), 0);
-    for (const std::string& call : Journal())
-        EXPECT_EQ(call.find("EnableZeroConfig"), std::string::npos);
 }
 
 // ---- losing the adapter -------------------------------------------------------------------------
