@@ -3,10 +3,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
 #include <QFile>
 #include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSystemTrayIcon>
 
 #include <algorithm>
@@ -65,6 +69,39 @@ TrayEntry* FindTray(HWND owner, UINT id) {
     return nullptr;
 }
 
+// Qt shows the icon as a StatusNotifierItem when, as the first icon is made, a watcher with a
+// host is on the session bus, and keeps to that choice; otherwise it docks it by XEmbed.
+bool OnStatusNotifierHost() {
+    static const bool sni = [] {
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+        if (!bus.isConnected() || bus.interface() == nullptr ||
+            !bus.interface()->isServiceRegistered(watcher)) {
+            return false;
+        }
+        QDBusInterface iface(watcher, QStringLiteral("/StatusNotifierWatcher"), watcher, bus);
+        return iface.property("IsStatusNotifierHostRegistered").toBool();
+    }();
+    return sni;
+}
+
+// Hosts of such items read the tooltip as markup; the tip is plain text.
+QString MarkupEscaped(const std::string& text) {
+    QString escaped;
+    for (const QChar c : ToQ(text)) {
+        if (c == u'&') {
+            escaped += QStringLiteral("&amp;");
+        } else if (c == u'<') {
+            escaped += QStringLiteral("&lt;");
+        } else if (c == u'>') {
+            escaped += QStringLiteral("&gt;");
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
 void Apply(TrayEntry& entry, const NOTIFYICONDATAA& data) {
     if ((data.uFlags & NIF_MESSAGE) != 0) {
         entry.callbackMessage = data.uCallbackMessage;
@@ -83,7 +120,8 @@ void Apply(TrayEntry& entry, const NOTIFYICONDATAA& data) {
     if ((data.uFlags & NIF_TIP) != 0 && tip != entry.tip) {
         entry.tip = tip;
         if (entry.qt != nullptr) {
-            entry.qt->setToolTip(ToQ(entry.tip));
+            entry.qt->setToolTip(OnStatusNotifierHost() ? MarkupEscaped(entry.tip)
+                                                        : ToQ(entry.tip));
         }
     }
 }
@@ -120,6 +158,33 @@ void DeliverTrayClick(HWND owner, UINT id, QSystemTrayIcon::ActivationReason rea
 }
 
 namespace {
+
+// While set, the owner's TrackPopupMenu fills this menu instead of showing one.
+QPointer<QMenu>& ExportingTo() {
+    static QPointer<QMenu> menu;
+    return menu;
+}
+
+// A host of StatusNotifierItems draws the icon's menu itself, from a copy the program exports:
+// the menu the owner shows on a right click, made by asking it for one.
+void ExportMenu(HWND owner, UINT id, QMenu* menu) {
+    ExportingTo() = menu;
+    DeliverTrayClick(owner, id, QSystemTrayIcon::Context);
+    ExportingTo() = nullptr;
+}
+
+void AttachExportedMenu(QSystemTrayIcon* icon, HWND owner, UINT id) {
+    auto* menu = new QMenu;
+    icon->setContextMenu(menu);
+    QObject::connect(icon, &QObject::destroyed, [menu] { delete menu; });
+    // Asked again each time the host opens it, as the owner would be on each right click.
+    QObject::connect(menu, &QMenu::aboutToShow, menu,
+                     [owner, id, menu] { ExportMenu(owner, id, menu); });
+    // The host may ask for the menu's items before it first opens it; not from within the
+    // owner's call that adds the icon.
+    QMetaObject::invokeMethod(
+        menu, [owner, id, menu] { ExportMenu(owner, id, menu); }, Qt::QueuedConnection);
+}
 
 void RemoveTray(TrayEntry* entry) {
     auto& entries = Tray();
@@ -278,6 +343,9 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
                                  [owner, id](QSystemTrayIcon::ActivationReason reason) {
                                      platform::detail::DeliverTrayClick(owner, id, reason);
                                  });
+                if (platform::detail::OnStatusNotifierHost()) {
+                    platform::detail::AttachExportedMenu(added->qt, owner, id);
+                }
             }
             platform::detail::Apply(*added, *data);
             platform::detail::Tray().push_back(std::move(added));
@@ -307,6 +375,41 @@ struct MenuData {
     std::vector<std::pair<UINT, std::string>> items;  // a pop-up's command items
     std::vector<std::unique_ptr<CMenu>> popups;       // a menu bar's pop-ups
 };
+}  // namespace platform::detail
+
+namespace platform::detail {
+namespace {
+
+// Rebuilt only when the items change: the host names items by ids that a rebuild renews, and
+// a click on the shown menu may be on its way.
+void FillExportedMenu(QMenu& menu, HWND owner,
+                      const std::vector<std::pair<UINT, std::string>>& items) {
+    const QList<QAction*> actions = menu.actions();
+    const QVariant ownerValue = QVariant::fromValue(reinterpret_cast<quintptr>(owner));
+    bool same = actions.size() == static_cast<qsizetype>(items.size()) &&
+                menu.property("corvaneOwner") == ownerValue;
+    for (size_t i = 0; same && i < items.size(); ++i) {
+        const QAction* action = actions[static_cast<qsizetype>(i)];
+        same = action->data().toUInt() == items[i].first && action->text() == ToQ(items[i].second);
+    }
+    if (same) {
+        return;
+    }
+    menu.clear();
+    menu.setProperty("corvaneOwner", ownerValue);
+    for (const auto& [command, text] : items) {
+        QAction* action = menu.addAction(ToQ(text));
+        action->setData(command);
+        QObject::connect(action, &QAction::triggered, [owner, command = command] {
+            if (owner == nullptr || command == 0) {
+                return;
+            }
+            PostMessageA(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);
+        });
+    }
+}
+
+}  // namespace
 }  // namespace platform::detail
 
 CMenu::CMenu() : d_(std::make_unique<platform::detail::MenuData>()) {}
@@ -368,6 +471,10 @@ BOOL CMenu::ModifyMenu(UINT item, UINT flags, UINT_PTR newCommand, const char* t
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT /*unused*/) {
     UINT chosen = 0;
     const HWND ownerHandle = owner == nullptr ? nullptr : owner->GetSafeHwnd();
+    if (QMenu* exported = platform::detail::ExportingTo()) {
+        platform::detail::FillExportedMenu(*exported, ownerHandle, d_->items);
+        return (flags & TPM_RETURNCMD) != 0 ? FALSE : TRUE;
+    }
     const auto& hooks = platform::detail::testHooks;
     if (const std::optional<UINT> scripted =
             hooks.chooseFromMenu == nullptr
