@@ -10,10 +10,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/scratch_dir.h"
 #include "wlandll/wlandll.h"
@@ -208,6 +211,14 @@ public:
                     sd_bus_emit_properties_changed(bus, kDevicePath, kDeviceInterface, "Managed",
                                                    nullptr);
                 }
+                std::vector<std::function<void(sd_bus*)>> signals;
+                {
+                    std::lock_guard lock(signalsMutex_);
+                    signals.swap(signals_);
+                }
+                for (const auto& send : signals) {
+                    send(bus);
+                }
                 if (sd_bus_process(bus, nullptr) == 0) {
                     sd_bus_wait(bus, 20000);
                 }
@@ -227,8 +238,15 @@ public:
         thread_.join();
     }
     void AnnounceManaged() { announce_ = true; }
+    // Sends a signal of the test's making from the stand-in's connection.
+    void Send(std::function<void(sd_bus*)> signal) {
+        std::lock_guard lock(signalsMutex_);
+        signals_.push_back(std::move(signal));
+    }
 
 private:
+    std::mutex signalsMutex_;
+    std::vector<std::function<void(sd_bus*)>> signals_;
     std::thread thread_;
     std::atomic<bool> stop_ = false;
     std::atomic<bool> announce_ = false;
@@ -347,6 +365,50 @@ TEST_F(SystemBusTest, TheManagersChangesAreFollowedWithoutAsking) {
     EXPECT_TRUE(Eventually([] { return WLANDLL_HasSystemManager() == 1; }));
     EXPECT_TRUE(Eventually([] { return API_IsXPConfig() == 1; }));
 }
+
+// What the device's change signal may carry besides a plain Managed.
+struct DeviceSignal {
+    const char* name;
+    std::function<int(sd_bus_message*)> properties;  // appends the a{sv}
+
+    friend void PrintTo(const DeviceSignal& signal, std::ostream* out) { *out << signal.name; }
+};
+
+class DeviceSignalTest : public SystemBusTest,
+                         public ::testing::WithParamInterface<DeviceSignal> {};
+
+TEST_P(DeviceSignalTest, TheManagerLettingGoIsSeen) {
+    Serve(true);
+    ASSERT_EQ(API_IsXPConfig(), 1);
+    const auto properties = GetParam().properties;
+    manager_->Send([properties](sd_bus* bus) {
+        sd_bus_message* m = nullptr;
+        if (sd_bus_message_new_signal(bus, &m, kDevicePath, "org.freedesktop.DBus.Properties",
+                                      "PropertiesChanged") >= 0 &&
+            sd_bus_message_append(m, "s", kDeviceInterface) >= 0 && properties(m) >= 0 &&
+            sd_bus_message_append(m, "as", 0) >= 0) {
+            sd_bus_send(bus, m, nullptr);
+        }
+        sd_bus_message_unref(m);
+    });
+    EXPECT_TRUE(Eventually([] { return API_IsXPConfig() == 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, DeviceSignalTest,
+                         ::testing::Values(DeviceSignal{"StateUnmanagedAlone",
+                                                        [](sd_bus_message* m) {
+                                                            return sd_bus_message_append(
+                                                                m, "a{sv}", 1, "State", "u", 10u);
+                                                        }},
+                                           DeviceSignal{"AManagedOfAnotherTypeIsSkipped",
+                                                        [](sd_bus_message* m) {
+                                                            return sd_bus_message_append(
+                                                                m, "a{sv}", 2, "Managed", "s", "no",
+                                                                "State", "u", 10u);
+                                                        }}),
+                         [](const ::testing::TestParamInfo<DeviceSignal>& info) {
+                             return info.param.name;
+                         });
 
 // Polls for longer than any answer was ever kept; none of them reaches the bus, with or
 // without the manager on it.

@@ -280,11 +280,18 @@ private:
                 return 0;
             }
             const std::string_view name(key);
-            int b = 0;
-            uint32_t u = 0;
-            if (name == "Managed" && sd_bus_message_read(m, "v", "b", &b) >= 0) {
+            // A value of another type than the manager's is skipped, not misread.
+            if (name == "Managed" && sd_bus_message_enter_container(m, 'v', "b") > 0) {
+                int b = 0;
+                if (sd_bus_message_read(m, "b", &b) < 0 || sd_bus_message_exit_container(m) < 0) {
+                    return 0;
+                }
                 managed = b != 0;
-            } else if (name == "State" && sd_bus_message_read(m, "v", "u", &u) >= 0) {
+            } else if (name == "State" && sd_bus_message_enter_container(m, 'v', "u") > 0) {
+                uint32_t u = 0;
+                if (sd_bus_message_read(m, "u", &u) < 0 || sd_bus_message_exit_container(m) < 0) {
+                    return 0;
+                }
                 state = u;
             } else if (sd_bus_message_skip(m, "v") < 0) {
                 return 0;
