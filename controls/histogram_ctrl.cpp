@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <new>
+#include <string>
+
+#include "platform/accessibility.h"
 
 namespace {
 
@@ -12,10 +14,8 @@ int Kilo(double value) {
     return static_cast<int>(std::clamp(value * 0.001, double(INT_MIN), double(INT_MAX)));
 }
 
-std::string Format(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, Kilo(value));
-    return text;
+std::string Line(const std::string& label, double value, const std::string& unit) {
+    return " " + label + " = " + std::to_string(Kilo(value)) + " " + unit;
 }
 
 }  // namespace
@@ -39,6 +39,7 @@ bool CHistogramCtrl::AddSample(double value) {
     if (m_nNewest >= m_nSampleCount)
         m_nNewest = 0;
     m_pSamples[m_nNewest] = value;
+    Describe();
     RedrawNow();
     return true;
 }
@@ -143,9 +144,8 @@ void CHistogramCtrl::OnPaint() {
         dc.SelectObject(m_pSmallFont.get());
     const int r = P.Height() % s;
     CRect line(P.left, P.top + r, P.right, P.top + 2 * r + s);
-    // The misspelling is the product's own: translations and screenshots match it.
-    m_strCurrent = Format(" Currnent = %d Kbps/sec", m_dLast);
-    m_strPeak = Format(" Max. = %d Kbps/sec", m_dPeak);
+    m_strCurrent = Line(m_strCurrentLabel, m_dLast, m_strUnit);
+    m_strPeak = Line(m_strPeakLabel, m_dPeak, m_strUnit);
     dc.DrawText(m_strPeak, line, DT_LEFT | DT_TOP | DT_WORDBREAK);
     line.OffsetRect(0, s);
     dc.DrawText(m_strCurrent, line, DT_LEFT | DT_TOP | DT_WORDBREAK);
@@ -168,4 +168,13 @@ int HistogramColumnHeight(double v, int q) {
     if (!(h > 0))  // nothing to draw, also for samples below zero or not a number
         return 0;
     return static_cast<int>(std::min(h, double(q)));
+}
+
+void CHistogramCtrl::Describe() {
+    // Screen readers get the two text lines as one summary, the current value first.
+    const auto part = [this](const std::string& label, double value) {
+        return label + " " + std::to_string(Kilo(value)) + " " + m_strUnit;
+    };
+    platform::SetAccessibleDescription(
+        *this, part(m_strCurrentLabel, m_dLast) + ", " + part(m_strPeakLabel, m_dPeak));
 }

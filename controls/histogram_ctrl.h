@@ -30,6 +30,10 @@ public:
     COLORREF m_clrGrid = RGB(255, 0, 0);
     COLORREF m_clrPlotBack = RGB(0, 0, 0);
     COLORREF m_clrBar = RGB(255, 0, 0);
+    // The words of the two text lines, "<label> = <kilobits> <unit>"; owners translate them.
+    std::string m_strPeakLabel = "Max.";
+    std::string m_strCurrentLabel = "Current";
+    std::string m_strUnit = "Kbps/sec";
     int m_nMarginRight = 2, m_nMarginLeft = 2, m_nMarginTop = 2, m_nMarginBottom = 2;
 
     // Read by tests: the ring buffer and what the text lines say.
@@ -45,6 +49,7 @@ protected:
 
 private:
     void RedrawNow();
+    void Describe();  // the accessible description: the current and peak values
 
     bool m_bReady;
     int m_nLineCount = 0;

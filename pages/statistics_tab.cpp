@@ -93,6 +93,11 @@ void CStatisticsTab::LoadTexts() {
     m_strRxKbitsTitle = m_strRxPacketsTitle = Text("Receive");
     m_strTxKbitsLabel = m_strRxKbitsLabel = Text("Kbits:");
     m_strTxPacketsLabel = m_strRxPacketsLabel = Text("Packets:");
+    for (CHistogramCtrl* histogram : {&m_histTx, &m_histRx}) {
+        histogram->m_strPeakLabel = Text("Max.");
+        histogram->m_strCurrentLabel = Text("Current");
+        histogram->m_strUnit = Text("Kbps/sec");
+    }
     UpdateData(FALSE);
 }
 

@@ -81,7 +81,7 @@ TEST_F(HistogramTest, ASampleAboveTheMaximumIsStoredBackButKeepsItsPeak) {
 
     histogram.AddSample(6'000'000);
     GrabWindow(histogram);
-    EXPECT_EQ(histogram.CurrentText(), " Currnent = 6000 Kbps/sec");
+    EXPECT_EQ(histogram.CurrentText(), " Current = 6000 Kbps/sec");
     EXPECT_EQ(histogram.PeakText(), " Max. = 150000 Kbps/sec");
 }
 

@@ -91,5 +91,42 @@ TEST_F(StatisticsPage, WithTheAdapterAbsentATickOnlyFollowsTheFaceColour) {
     g_adapterReady = 1;
 }
 
+// The histograms' two text lines come from the page's section of the language file.
+struct HistogramTextCase {
+    const char* name;
+    const char* languageFile;
+    const char* peak;
+    const char* current;
+};
+void PrintTo(const HistogramTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HistogramTexts : public MonitorPageTest,
+                       public ::testing::WithParamInterface<HistogramTextCase> {};
+
+TEST_P(HistogramTexts, FollowTheLanguageFile) {
+    SettingsAfterFirstRun();
+    test::WriteFile("MultiLanguage.tmp", GetParam().languageFile);
+    CreateDialog();
+    dialog->ShowWindow(SW_SHOW);
+    dialog->SelectTab(kStatisticsTab);
+    g_statisticsTab.AddTrafficSample(125'000, 0);
+    g_statisticsTab.AddTrafficSample(0, 0);
+    GrabWindow(g_statisticsTab.m_histTx);
+    EXPECT_EQ(g_statisticsTab.m_histTx.PeakText(), GetParam().peak);
+    EXPECT_EQ(g_statisticsTab.m_histTx.CurrentText(), GetParam().current);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, HistogramTexts,
+    ::testing::Values(HistogramTextCase{"English", "", " Max. = 1000 Kbps/sec",
+                                        " Current = 0 Kbps/sec"},
+                      HistogramTextCase{"German",
+                                        "[Statistics Tab]\r\nMax.=Max.\r\nCurrent=Aktuell\r\n"
+                                        "Kbps/sec=kBit/s\r\n",
+                                        " Max. = 1000 kBit/s", " Aktuell = 0 kBit/s"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace test
