@@ -2,17 +2,20 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyleOptionTab>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 #include <QTabBar>
@@ -188,28 +191,223 @@ protected:
     }
 };
 
-// Tab captions padded like the native ones, so every tab of a template fits its frame
-// rather than scrolling (the desktop style pads them about twice as wide).
-class CompactTabStyle : public QProxyStyle {
+// ---- the templates' geometry and font -------------------------------------------------------
+// A template fixes each control's rectangle and font; the desktop's style and platform theme
+// choose only colours and drawing. Left alone, themes hand widgets fonts of their own (per
+// class, and to popups, which inherit nothing) and styles pad tabs, combo boxes and their
+// arrows to sizes the rectangles do not have.
+
+constexpr int kTabPadding = 12;       // both sides of a tab's caption together
+constexpr int kComboArrowWidth = 17;  // a combo box's button, as wide as a scroll bar
+constexpr int kIndicatorSize = 13;    // a check box's box, a radio button's circle
+constexpr int kIndicatorSpacing = 3;  // between the box or circle and the text
+constexpr const char* kFontProperty = "corvane.templateFont";
+
+class TemplateStyle : public QProxyStyle {
 public:
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override {
-        if (metric == PM_TabBarTabHSpace) {
-            return 12;
+        switch (metric) {
+            case PM_TabBarTabHSpace:
+                return kTabPadding;
+            case PM_IndicatorWidth:
+            case PM_IndicatorHeight:
+            case PM_ExclusiveIndicatorWidth:
+            case PM_ExclusiveIndicatorHeight:
+                return kIndicatorSize;
+            case PM_CheckBoxLabelSpacing:
+            case PM_RadioButtonLabelSpacing:
+                return kIndicatorSpacing;
+            default:
+                return QProxyStyle::pixelMetric(metric, option, widget);
         }
-        return QProxyStyle::pixelMetric(metric, option, widget);
     }
+    QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget) const override {
+        if (element == SE_TabBarTabText) {
+            return option->rect.adjusted(kTabPadding / 2, 0, -kTabPadding / 2, 0);
+        }
+        if (element == SE_CheckBoxIndicator || element == SE_RadioButtonIndicator) {
+            const QRect all = option->rect;
+            return QRect(all.left(), all.top() + (all.height() - kIndicatorSize) / 2,
+                         kIndicatorSize, kIndicatorSize);
+        }
+        if (element == SE_CheckBoxContents || element == SE_RadioButtonContents) {
+            return option->rect.adjusted(kIndicatorSize + kIndicatorSpacing, 0, 0, 0);
+        }
+        if (element == SE_LineEditContents && widget != nullptr &&
+            qobject_cast<const QComboBox*>(widget->parentWidget()) != nullptr) {
+            return option->rect;  // a combo box's edit field: the combo box draws the frame
+        }
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
+    // The style draws the tab; its caption is drawn here, in the tab bar's font and centred
+    // in the tab's padding, as some styles draw it larger or with padding of their own.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (button != nullptr && (element == CE_CheckBox || element == CE_RadioButton)) {
+            DrawIndicatorButton(element == CE_CheckBox, *button, painter, widget);
+            return;
+        }
+        const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
+        if (tab == nullptr || (element != CE_TabBarTab && element != CE_TabBarTabLabel)) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionTab shape = *tab;
+        shape.text.clear();
+        QProxyStyle::drawControl(element, &shape, painter, widget);
+        if (element == CE_TabBarTab) {
+            painter->save();
+            if (widget != nullptr) {
+                painter->setFont(widget->font());
+            }
+            drawItemText(painter, subElementRect(SE_TabBarTabText, tab, widget),
+                         Qt::AlignCenter | Qt::TextShowMnemonic, tab->palette,
+                         (tab->state & State_Enabled) != 0, tab->text, QPalette::WindowText);
+            painter->restore();
+        }
+    }
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                         const QWidget* widget) const override {
+        if (control == CC_ComboBox) {
+            const QRect all = option->rect;
+            const int arrow = std::min(kComboArrowWidth, all.width() / 2);
+            switch (sub) {
+                case SC_ComboBoxArrow:
+                    return QRect(all.right() - arrow + 1, all.top(), arrow, all.height());
+                case SC_ComboBoxEditField:
+                    return all.adjusted(3, 2, -arrow - 1, -2);
+                case SC_ComboBoxFrame:
+                case SC_ComboBoxListBoxPopup:
+                    return all;
+                default:
+                    break;
+            }
+        }
+        return QProxyStyle::subControlRect(control, option, sub, widget);
+    }
+
+private:
+    // The style draws the box or circle; where it goes and where the text goes is the
+    // template's, as styles place both with margins of their own.
+    void DrawIndicatorButton(bool checkBox, const QStyleOptionButton& button, QPainter* painter,
+                             const QWidget* widget) const {
+        QStyleOptionButton indicator = button;
+        indicator.rect = subElementRect(checkBox ? SE_CheckBoxIndicator : SE_RadioButtonIndicator,
+                                        &button, widget);
+        drawPrimitive(checkBox ? PE_IndicatorCheckBox : PE_IndicatorRadioButton, &indicator,
+                      painter, widget);
+        const QRect contents = subElementRect(
+            checkBox ? SE_CheckBoxContents : SE_RadioButtonContents, &button, widget);
+        const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic;
+        drawItemText(painter, contents, flags, button.palette, (button.state & State_Enabled) != 0,
+                     button.text, QPalette::WindowText);
+        if ((button.state & State_HasFocus) != 0) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(button);
+            focus.rect = painter->fontMetrics()
+                             .boundingRect(contents, flags, button.text)
+                             .adjusted(-1, 0, 1, 0)
+                             .intersected(button.rect);
+            drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
+        }
+    }
+};
+
+// One for all controls, over the application's style, gone with the application.
+QStyle* TemplateStyleInstance() {
+    static QPointer<TemplateStyle> style;
+    if (style == nullptr) {
+        style = new TemplateStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
+void SetTemplateFont(QWidget* widget, const QFont& font) {
+    if (widget->font() != font || !widget->testAttribute(Qt::WA_SetFont)) {
+        widget->setFont(font);
+    }
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        if (child->font() != font || !child->testAttribute(Qt::WA_SetFont)) {
+            child->setFont(font);
+        }
+    }
+}
+
+// Sets the font again after a style's polish or a theme's change, and on children a control
+// creates later (a combo box's popup).
+class TemplateFontKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Polish || type == QEvent::ChildAdded ||
+            type == QEvent::ApplicationFontChange || type == QEvent::StyleChange) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            const QVariant font = watched->property(kFontProperty);
+            if (widget != nullptr && font.isValid()) {
+                SetTemplateFont(widget, font.value<QFont>());
+            }
+            // Some styles pad a combo box's edit field on polish, scrolling its text away.
+            if (auto* edit = qobject_cast<QLineEdit*>(watched);
+                edit != nullptr && qobject_cast<QComboBox*>(edit->parentWidget()) != nullptr) {
+                edit->setTextMargins(QMargins());
+            }
+        }
+        return false;
+    }
+};
+
+void KeepTemplateFont(QWidget* widget, const QFont& templateFont) {
+    static QPointer<TemplateFontKeeper> keeper;
+    if (keeper == nullptr) {
+        keeper = new TemplateFontKeeper(QCoreApplication::instance());
+    }
+    QFont font = templateFont;
+    font.setResolveMask(QFont::AllPropertiesResolved);  // nothing of a theme's font shows through
+    widget->setProperty(kFontProperty, font);
+    SetTemplateFont(widget, font);
+    widget->installEventFilter(keeper);
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        // The list drops down in a window of its own, which inherits no font.
+        QWidget* popup = combo->view()->window();
+        popup->setProperty(kFontProperty, font);
+        SetTemplateFont(popup, font);
+        popup->installEventFilter(keeper);
+        if (QLineEdit* edit = combo->lineEdit()) {
+            edit->installEventFilter(keeper);
+        }
+    }
+}
+
+// Tabs as wide as their caption in the template font and one padding: all of them fit the
+// tab control, whatever the style would pad them to.
+class TemplateTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int index) const override {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(tabText(index)) + kTabPadding, metrics.height() + 8};
+    }
+    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
 };
 
 // Tab captions over a frame; pages are separate windows placed over the frame.
 class TabControlWidget : public QWidget {
 public:
-    explicit TabControlWidget(QWidget* parent) : QWidget(parent), bar(new QTabBar(this)) {
-        auto* style = new CompactTabStyle;
-        style->setParent(bar);
-        bar->setStyle(style);
+    explicit TabControlWidget(QWidget* parent) : QWidget(parent), bar(new TemplateTabBar(this)) {
+        bar->setStyle(TemplateStyleInstance());
         bar->setDrawBase(false);
         bar->setExpanding(false);
+        bar->setUsesScrollButtons(false);
+        bar->setElideMode(Qt::ElideNone);
         connect(bar, &QTabBar::currentChanged, this, [this] {
             if (!programmatic) {
                 NotifyFrom(this, TCN_SELCHANGE);
@@ -259,12 +457,14 @@ QWidget* MakeWidget(const ControlTemplate& tpl, QWidget* parent) {
         }
         case ControlKind::CheckBox: {
             auto* box = new QCheckBox(text, parent);
+            box->setStyle(TemplateStyleInstance());
             QObject::connect(box, &QAbstractButton::clicked, box,
                              [box] { NotifyFrom(box, BN_CLICKED); });
             return box;
         }
         case ControlKind::RadioButton: {
             auto* radio = new RadioWidget(text, parent);
+            radio->setStyle(TemplateStyleInstance());
             radio->setAutoExclusive(false);
             QObject::connect(radio, &QAbstractButton::clicked, radio,
                              [radio] { NotifyFrom(radio, BN_CLICKED); });
@@ -317,6 +517,11 @@ QWidget* MakeWidget(const ControlTemplate& tpl, QWidget* parent) {
                                  [combo] { NotifyFrom(combo, CBN_EDITCHANGE); });
             }
             combo->setMaxVisibleItems(std::max(1, tpl.cy / 8));
+            combo->setStyle(TemplateStyleInstance());
+            combo->setMinimumSize(0, 0);
+            if (combo->lineEdit() != nullptr) {
+                combo->lineEdit()->setStyle(TemplateStyleInstance());
+            }
             QObject::connect(combo, &QComboBox::activated, combo,
                              [combo] { NotifyFrom(combo, CBN_SELCHANGE); });
             return combo;
@@ -387,6 +592,9 @@ QWidget* CreateControlWidget(const ControlTemplate& tpl, QWidget* parent, Window
     QWidget* widget = MakeWidget(tpl, parent);
     SetState(widget, state);
     widget->installEventFilter(WindowEventFilter());
+    if (state != nullptr && state->parent != nullptr && state->parent->dialog != nullptr) {
+        KeepTemplateFont(widget, TemplateFont(*state->parent->dialog));
+    }
     if ((tpl.style & kDisabled) != 0) {
         widget->setEnabled(false);
     }

@@ -17,6 +17,8 @@
 namespace platform::detail {
 namespace {
 
+constexpr int kClosedComboHeight = 14;  // dialog units
+
 int MulDiv(int value, int numerator, int denominator) {
     const long long product = static_cast<long long>(value) * numerator;
     return static_cast<int>(product >= 0 ? (product + denominator / 2) / denominator
@@ -36,8 +38,10 @@ void CreateControls(WindowState* dialog) {
         control->widget = CreateControlWidget(tpl, dialog->widget, control.get());
         QRect geometry = ToPixels(*dialog, tpl.x, tpl.y, tpl.cx, tpl.cy);
         if (qobject_cast<QComboBox*>(control->widget) != nullptr) {
-            // The template's height includes the dropped list.
-            geometry.setHeight(control->widget->sizeHint().height());
+            // The template's height includes the dropped list; closed, a combo box is one
+            // line high in the template's units, however tall the style would draw it.
+            geometry.setHeight(
+                std::min(geometry.height(), MulDiv(kClosedComboHeight, dialog->charHeight, 8)));
         }
         control->widget->setGeometry(geometry);
         control->defaultObject = CreateDefaultObject(tpl.kind);
@@ -72,7 +76,8 @@ WindowState* WindowState::CreateDialog(CDialog& owner, const DialogTemplate& tpl
     QWidget* widget = CreateWindowWidget(parentWidget, flags, state);
     state->widget = widget;
 
-    const QFont font = TemplateFont(tpl);
+    QFont font = TemplateFont(tpl);
+    font.setResolveMask(QFont::AllPropertiesResolved);  // the theme's font shows through nowhere
     widget->setFont(font);
     const QFontMetrics metrics(font);
     const int alphabet = metrics.horizontalAdvance(
