@@ -5,8 +5,12 @@
 #include <cstdlib>
 
 #include "controls/mem_dc.h"
+#include "platform/accessibility.h"
 
 namespace {
+
+// Above the 4.5 that text wants: the small antialiased glyphs rarely reach their full colour.
+constexpr double kTextContrast = 7.0;
 
 // One gradient segment from colour a to colour b over [s, e): one strip per step of the
 // largest channel difference. A partial segment (the bar ends at `length` inside it) draws
@@ -61,27 +65,70 @@ int CLevelMeterCtrl::SetPos(int pos) {
 }
 
 void CLevelMeterCtrl::OnPaint() {
+    Describe();
     CPaintDC dc(this);
     CRect client;
     GetClientRect(client);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    CMemDC mem(&dc);
+    mem.SelectObject(GetFont());
+    // The frame marks where the bar would end, also around an empty or out-of-range one.
+    const auto frame = [&] {
+        const COLORREF border = LevelMeterFrameColour(face);
+        const int w = client.Width(), h = client.Height();
+        mem.FillSolidRect(0, 0, w, 1, border);
+        mem.FillSolidRect(0, h - 1, w, 1, border);
+        mem.FillSolidRect(0, 0, 1, h, border);
+        mem.FillSolidRect(w - 1, 0, 1, h, border);
+    };
     if (m_nPos < m_nLower || m_nPos > m_nUpper) {
-        dc.FillSolidRect(client, GetSysColor(COLOR_BTNFACE));
+        mem.FillSolidRect(client, face);
+        frame();
         return;
     }
     // The templates have no vertical bars: the length is always along the width. An upper
     // end of 0 has no length to share out.
-    const double length =
+    const double share =
         m_nUpper != 0 ? static_cast<double>(m_nPos) / m_nUpper * client.Width() : 0.0;
-    if (!(length > 0))
-        dc.FillSolidRect(client, GetSysColor(COLOR_BTNFACE));
+    const int length = share > 0 ? static_cast<int>(std::min(share, double(client.Width()))) : 0;
+    if (length == 0)
+        mem.FillSolidRect(client, face);
     else
-        DrawBar(&dc, client, static_cast<int>(std::min(length, double(client.Width()))));
+        DrawBar(&mem, client, length);
 
-    dc.SetTextColor(m_clrText);
-    dc.SetBkMode(TRANSPARENT);
-    for (const std::string& text : LevelMeterTexts(IsWindowEnabled(), m_bShowPercent, m_bShowAdHoc,
-                                                   m_nPos, m_nLower, m_nUpper))
-        dc.DrawText(text, client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    const std::vector<std::string> texts = LevelMeterTexts(
+        IsWindowEnabled(), m_bShowPercent, m_bShowAdHoc, m_nPos, m_nLower, m_nUpper);
+    const auto draw = [&](CDC& on, COLORREF color) {
+        on.SetTextColor(color);
+        on.SetBkMode(TRANSPARENT);
+        for (const std::string& text : texts) {
+            CRect box = client;
+            on.DrawText(text, box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        }
+    };
+    if (!texts.empty()) {
+        // The text colour is chosen for the bar; where the text runs past the bar's end it
+        // stands on the background and takes a colour readable there.
+        const COLORREF rest = length == 0 ? face : m_clrBackground;
+        if (length < client.Width()) {
+            CDC restDC;
+            restDC.CreateCompatibleDC(&dc);
+            CBitmap restBitmap;
+            restBitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
+            restDC.SelectObject(&restBitmap);
+            restDC.SelectObject(GetFont());
+            restDC.BitBlt(0, 0, client.Width(), client.Height(), &mem, 0, 0, SRCCOPY);
+            draw(restDC, ReadableOn(m_clrText, rest, kTextContrast));
+            if (length > 0)
+                draw(mem, m_clrText);
+            mem.BitBlt(length, 0, client.Width() - length, client.Height(), &restDC, length, 0,
+                       SRCCOPY);
+            restDC.SelectObject(static_cast<CBitmap*>(nullptr));
+        } else {
+            draw(mem, m_clrText);
+        }
+    }
+    frame();
 }
 
 void CLevelMeterCtrl::DrawBar(CDC* dc, const CRect& client, int length) {
@@ -100,6 +147,10 @@ void CLevelMeterCtrl::DrawBar(CDC* dc, const CRect& client, int length) {
     mem.FillSolidRect(length, 0, width - length, height, m_clrBackground);
 }
 
+COLORREF LevelMeterFrameColour(COLORREF face) {
+    return ReadableOn(GetSysColor(COLOR_BTNSHADOW), face, 3.0);
+}
+
 std::vector<std::string> LevelMeterTexts(bool enabled, bool showPercent, bool showAdHoc, int pos,
                                          int lower, int upper) {
     if (!enabled)
@@ -116,4 +167,16 @@ std::vector<std::string> LevelMeterTexts(bool enabled, bool showPercent, bool sh
     if (showAdHoc)
         texts.emplace_back("Ad-Hoc");
     return texts;
+}
+
+void CLevelMeterCtrl::Describe() {
+    // What the bar shows, for screen readers: nothing while it shows an empty box.
+    std::string description;
+    if (m_nPos >= m_nLower && m_nPos <= m_nUpper) {
+        for (const std::string& text : LevelMeterTexts(IsWindowEnabled(), m_bShowPercent,
+                                                       m_bShowAdHoc, m_nPos, m_nLower, m_nUpper))
+            description +=
+                (description.empty() ? "" : " ") + text.substr(text.find_first_not_of(' '));
+    }
+    platform::SetAccessibleDescription(*this, description);
 }

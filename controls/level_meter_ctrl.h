@@ -1,9 +1,9 @@
 #pragma once
 
 // A progress bar drawn as a bar whose colour runs through three colours (start, middle at
-// the first stop, end from the second stop on) with a centred text: the position as a
-// percentage, "Ad-Hoc", or "N/A" while the control is disabled. Users set the members
-// directly and invalidate; SetPos repaints.
+// the first stop, end from the second stop on) inside a frame, with a centred text: the position as
+// a percentage, "Ad-Hoc", or "N/A" while the control is disabled. Users set the members directly
+// and invalidate; SetPos repaints.
 #include <string>
 #include <vector>
 
@@ -34,7 +34,14 @@ protected:
     // The bar covers the whole client area; laying the page under it first would only flash.
     BOOL OnEraseBkgnd(CDC*) override { return TRUE; }
     void DrawBar(CDC* dc, const CRect& client, int length);
+
+private:
+    void Describe();  // as the accessible description, at each paint
 };
+
+// The colour of the 1-pixel frame around the whole bar on a face colour: the desktop's shadow
+// colour, made to stand out from the face.
+COLORREF LevelMeterFrameColour(COLORREF face);
 
 // The texts drawn centred over the bar, in order (both when both flags are set).
 std::vector<std::string> LevelMeterTexts(bool enabled, bool showPercent, bool showAdHoc, int pos,

@@ -8,6 +8,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "platform/internal.h"
@@ -163,6 +164,11 @@ void SetFontOf(CFont& font, const QFont& qfont) {
 
 }  // namespace platform::detail
 
+namespace platform::detail {
+// Set by the test library only: drawn texts leave their background but no ink.
+bool drawTextHidden = false;
+}  // namespace platform::detail
+
 using platform::detail::DCData;
 using platform::detail::ToQ;
 using platform::detail::ToQColor;
@@ -206,6 +212,45 @@ COLORREF GetSysColor(int index) {
         default:
             return RGB(0, 0, 0);
     }
+}
+
+namespace {
+
+double Luminance(COLORREF color) {
+    const auto linear = [](BYTE channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(GetRValue(color)) + 0.7152 * linear(GetGValue(color)) +
+           0.0722 * linear(GetBValue(color));
+}
+
+}  // namespace
+
+double ContrastRatio(COLORREF a, COLORREF b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+COLORREF ReadableOn(COLORREF color, COLORREF back, double ratio) {
+    if (ContrastRatio(color, back) >= ratio)
+        return color;
+    const COLORREF end =
+        ContrastRatio(RGB(0, 0, 0), back) >= ContrastRatio(RGB(255, 255, 255), back)
+            ? RGB(0, 0, 0)
+            : RGB(255, 255, 255);
+    constexpr int kSteps = 64;
+    for (int step = 1; step < kSteps; ++step) {
+        const auto mix = [step](BYTE from, BYTE to) {
+            return static_cast<BYTE>(from + (to - from) * step / kSteps);
+        };
+        const COLORREF blended =
+            RGB(mix(GetRValue(color), GetRValue(end)), mix(GetGValue(color), GetGValue(end)),
+                mix(GetBValue(color), GetBValue(end)));
+        if (ContrastRatio(blended, back) >= ratio)
+            return blended;
+    }
+    return end;
 }
 
 // ---- pens, brushes, fonts, bitmaps ------------------------------------------------------------
@@ -440,8 +485,10 @@ int CDC::DrawText(const char* text, LPRECT rect, UINT format) {
     if (d_->bkMode == OPAQUE) {
         painter->fillRect(bounds.intersected(area), ToQColor(d_->bkColor));
     }
-    painter->setPen(ToQColor(d_->textColor));
-    painter->drawText(area, flags, qtext);
+    if (!platform::detail::drawTextHidden) {
+        painter->setPen(ToQColor(d_->textColor));
+        painter->drawText(area, flags, qtext);
+    }
     return bounds.height();
 }
 

@@ -18,6 +18,13 @@ constexpr int COLOR_BTNTEXT = 18;
 constexpr int COLOR_BTNHIGHLIGHT = 20;
 COLORREF GetSysColor(int index);
 
+// The contrast of two colours by their relative luminance, from 1 (equal) to 21 (black on
+// white); text wants 4.5, frames and other shapes 3.
+double ContrastRatio(COLORREF a, COLORREF b);
+// `color` itself when it has `ratio` against `back`, else `color` blended towards black or
+// white (whichever stands out more from `back`) just far enough, or that end if none is.
+COLORREF ReadableOn(COLORREF color, COLORREF back, double ratio = 4.5);
+
 // DrawText format.
 constexpr UINT DT_TOP = 0x00;
 constexpr UINT DT_LEFT = 0x00;

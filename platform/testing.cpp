@@ -15,6 +15,7 @@
 #include "platform/testing_qt.h"
 
 namespace platform::detail {
+extern bool drawTextHidden;  // dc.cpp
 namespace {
 
 // Each seam object pushes its state and pops it when it ends; the innermost one counts.
@@ -320,8 +321,10 @@ const std::vector<ShownMenu>& MenuScript::Shown() const {
 std::vector<TrayIconRecord> TrayIcons() {
     std::vector<TrayIconRecord> records;
     for (const auto& entry : detail::Tray()) {
-        records.push_back({entry->owner, entry->id, entry->callbackMessage,
-                           detail::IconId(entry->icon), entry->tip});
+        records.push_back(
+            {entry->owner, entry->id, entry->callbackMessage, detail::IconId(entry->icon),
+             entry->tip,
+             entry->qt == nullptr ? std::string() : detail::FromQ(entry->qt->toolTip())});
     }
     return records;
 }
@@ -414,6 +417,14 @@ SystemColor::SystemColor(int index, COLORREF color) : index_(index), previous_(G
 
 SystemColor::~SystemColor() {
     SetSystemColor(index_, previous_);
+}
+
+HiddenDrawnText::HiddenDrawnText() {
+    detail::drawTextHidden = true;
+}
+
+HiddenDrawnText::~HiddenDrawnText() {
+    detail::drawTextHidden = false;
 }
 
 }  // namespace platform::testing

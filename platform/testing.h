@@ -119,6 +119,7 @@ struct TrayIconRecord {
     UINT callbackMessage;
     UINT iconResourceId;  // 0 without an icon
     std::string tip;
+    std::string shownTip;  // the tooltip the desktop is given; empty without an application
 };
 std::vector<TrayIconRecord> TrayIcons();  // the icons shown now, in order of adding
 
@@ -172,6 +173,16 @@ public:
 private:
     int index_;
     COLORREF previous_;
+};
+
+// While it lives, texts that controls draw themselves (CDC::DrawText) leave no ink but keep
+// their opaque background: a picture of what lies behind them.
+class HiddenDrawnText {
+public:
+    HiddenDrawnText();
+    ~HiddenDrawnText();
+    HiddenDrawnText(const HiddenDrawnText&) = delete;
+    HiddenDrawnText& operator=(const HiddenDrawnText&) = delete;
 };
 
 }  // namespace platform::testing

@@ -2,6 +2,7 @@
 // the design's gradient rules (stops 8 % and 80 %, red, yellow, green).
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <QWidget>
@@ -21,7 +22,7 @@ constexpr COLORREF kRed = RGB(255, 0, 0), kYellow = RGB(255, 255, 0), kGreen = R
 // difference, strips of (e - s) / n pixels in single precision, colour i * d / n past the
 // start; the strip that crosses the bar length drawn whole, the background after it; solid
 // green from one pixel before the second stop.
-Picture ExpectedMeter(int w, int h, int pos, COLORREF face, COLORREF background) {
+Picture ExpectedBar(int w, int h, int pos, COLORREF face, COLORREF background) {
     Picture p(w, h);
     const double length = pos / 100.0 * w;
     if (pos < 0 || pos > 100 || !(length > 0)) {
@@ -52,6 +53,17 @@ Picture ExpectedMeter(int w, int h, int pos, COLORREF face, COLORREF background)
         return p;
     p.Fill(x2 - 1, 0, l, h, kGreen);
     p.Fill(l, 0, w, h, background);
+    return p;
+}
+
+// The bar inside its 1-pixel frame.
+Picture ExpectedMeter(int w, int h, int pos, COLORREF face, COLORREF background) {
+    Picture p = ExpectedBar(w, h, pos, face, background);
+    const COLORREF frame = LevelMeterFrameColour(face);
+    p.Fill(0, 0, w, 1, frame);
+    p.Fill(0, h - 1, w, h, frame);
+    p.Fill(0, 0, 1, h, frame);
+    p.Fill(w - 1, 0, w, h, frame);
     return p;
 }
 
@@ -127,7 +139,7 @@ TEST_F(LevelMeterTest, Position100ShowsNoBackgroundAndEndsGreen) {
     meter.SetPos(100);
     const platform::testing::Image shot = GrabWindow(meter);
     const int x2 = 80 * client.Width() / 100;
-    for (int x = x2 - 1; x < client.Width(); ++x)
+    for (int x = x2 - 1; x < client.Width() - 1; ++x)
         EXPECT_EQ(shot.At(x, client.Height() / 2), kGreen) << x;
 }
 
@@ -143,7 +155,7 @@ TEST_F(LevelMeterTest, EqualColoursMakeASolidSegment) {
     meter.SetPos(100);
     const platform::testing::Image shot = GrabWindow(meter);
     const int x1 = 8 * client.Width() / 100;
-    for (int x = 0; x < x1; ++x)
+    for (int x = 1; x < x1; ++x)
         EXPECT_EQ(shot.At(x, 1), kRed) << x;
 }
 
@@ -152,8 +164,8 @@ TEST_F(LevelMeterTest, AnEmptyRangeShowsAnEmptyBoxAtZeroPercent) {
     meter.m_bShowPercent = true;
     meter.SetPos(0);
     const platform::testing::Image shot = GrabWindow(meter);
-    EXPECT_EQ(shot.At(0, 0), GetSysColor(COLOR_BTNFACE));
-    EXPECT_EQ(shot.At(client.Width() - 1, 0), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(shot.At(1, 1), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(shot.At(client.Width() - 2, 1), GetSysColor(COLOR_BTNFACE));
 }
 
 TEST_F(LevelMeterTest, TheFaceColourIsTheDesktopsAtPaintTime) {
@@ -161,6 +173,126 @@ TEST_F(LevelMeterTest, TheFaceColourIsTheDesktopsAtPaintTime) {
     meter.SetPos(101);
     EXPECT_EQ(GrabWindow(meter).At(3, 3), RGB(45, 45, 48));
 }
+
+// The desktop's face and shadow colours, and the meter's background as the Status page sets it.
+struct Scheme {
+    const char* name;
+    COLORREF face, shadow;
+};
+constexpr Scheme kLight{"Light", RGB(240, 240, 240), RGB(160, 160, 160)};
+constexpr Scheme kDark{"Dark", RGB(53, 53, 56), RGB(25, 25, 27)};
+
+class SchemedMeter : public LevelMeterTest {
+protected:
+    void Use(const Scheme& scheme) {
+        face.emplace(COLOR_BTNFACE, scheme.face);
+        shadow.emplace(COLOR_BTNSHADOW, scheme.shadow);
+        meter.m_clrBackground = scheme.face;
+    }
+    std::optional<platform::testing::SystemColor> face, shadow;
+};
+
+struct FrameCase {
+    const char* name;
+    Scheme scheme;
+    int pos;
+    bool enabled;
+};
+void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MeterFrame : public SchemedMeter, public ::testing::WithParamInterface<FrameCase> {};
+
+// The whole bar is framed, so that its full end shows, also with nothing in it.
+TEST_P(MeterFrame, RunsAroundTheWholeBarAndStandsOutFromTheFace) {
+    const FrameCase& c = GetParam();
+    Use(c.scheme);
+    meter.m_bShowPercent = true;
+    meter.EnableWindow(c.enabled);
+    meter.SetPos(c.pos);
+    const platform::testing::Image shot = GrabWindow(meter);
+    const int w = shot.width, h = shot.height;
+    const COLORREF frame = shot.At(0, 0);
+    EXPECT_GE(ContrastRatio(frame, c.scheme.face), 3.0);
+    for (int x = 0; x < w; ++x) {
+        ASSERT_EQ(shot.At(x, 0), frame) << "top, x " << x;
+        ASSERT_EQ(shot.At(x, h - 1), frame) << "bottom, x " << x;
+    }
+    for (int y = 0; y < h; ++y) {
+        ASSERT_EQ(shot.At(0, y), frame) << "left, y " << y;
+        ASSERT_EQ(shot.At(w - 1, y), frame) << "right, y " << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, MeterFrame,
+                         ::testing::Values(FrameCase{"LightEmpty", kLight, 0, true},
+                                           FrameCase{"LightHalf", kLight, 50, true},
+                                           FrameCase{"LightFull", kLight, 100, true},
+                                           FrameCase{"DarkEmpty", kDark, 0, true},
+                                           FrameCase{"DarkFull", kDark, 100, true},
+                                           FrameCase{"DarkOutOfRange", kDark, 101, true},
+                                           FrameCase{"DarkBelowRange", kDark, -1, true},
+                                           FrameCase{"DarkDisabled", kDark, 30, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TextCase {
+    const char* name;
+    Scheme scheme;
+    int pos;
+};
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MeterText : public SchemedMeter, public ::testing::WithParamInterface<TextCase> {};
+
+// Black reads on every colour of the bar, but not on a dark background: the part of the text
+// past the bar's end must read there too. The strongest ink on each side is the text colour.
+TEST_P(MeterText, ReadsOnTheBarAndOnTheBackground) {
+    const TextCase& c = GetParam();
+    Use(c.scheme);
+    meter.m_bShowPercent = true;
+    meter.SetPos(c.pos);
+    const platform::testing::Image shot = GrabWindow(meter);
+    platform::testing::Image behind;
+    {
+        platform::testing::HiddenDrawnText hidden;
+        behind = GrabWindow(meter);
+    }
+    const int length = c.pos * shot.width / 100;
+    double onBar = 0, past = 0;
+    int inkOnBar = 0, inkPast = 0;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) {
+            if (shot.At(x, y) == behind.At(x, y))
+                continue;
+            const double ratio = ContrastRatio(shot.At(x, y), behind.At(x, y));
+            if (x < length) {
+                ++inkOnBar;
+                onBar = std::max(onBar, ratio);
+            } else {
+                ++inkPast;
+                past = std::max(past, ratio);
+            }
+        }
+    }
+    ASSERT_GT(inkOnBar + inkPast, 0) << "no text drawn";
+    if (inkOnBar > 0) {
+        EXPECT_GE(onBar, 4.5) << "on the bar";
+    }
+    if (inkPast > 0) {
+        EXPECT_GE(past, 4.5) << "past the bar";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, MeterText,
+    ::testing::Values(TextCase{"LightEmpty", kLight, 0}, TextCase{"LightWeak", kLight, 20},
+                      TextCase{"LightHalf", kLight, 50}, TextCase{"DarkEmpty", kDark, 0},
+                      TextCase{"DarkWeak", kDark, 20}, TextCase{"DarkHalf", kDark, 50},
+                      TextCase{"DarkFull", kDark, 100}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The Status page sets both meters on every poll: only a new position costs a paint, and an
 // out-of-range one, which the bar keeps clamped, still shows as the empty box.
