@@ -139,20 +139,24 @@ def radial(cx, cy, radius, c0, c1):
 
 
 class Canvas:
-    def __init__(self, width, height):
+    """Shapes are given in design units; scale is pixels per unit, so one drawing serves
+    several icon sizes."""
+
+    def __init__(self, width, height, scale=1):
         self.width, self.height = width, height
+        self.scale = scale
         self.sw, self.sh = width * SUPERSAMPLE, height * SUPERSAMPLE
         # Premultiplied red, green, blue (0..255) and alpha (0..1) per sample.
         self.samples = [[0.0, 0.0, 0.0, 0.0] for _ in range(self.sw * self.sh)]
 
     def fill(self, shape, paint):
-        x0, y0, x1, y1 = shape.box
+        x0, y0, x1, y1 = (v * self.scale for v in shape.box)
         s = SUPERSAMPLE
         for sy in range(max(0, int(y0 * s) - 1), min(self.sh, int(math.ceil(y1 * s)) + 1)):
-            y = (sy + 0.5) / s
+            y = (sy + 0.5) / s / self.scale
             row = sy * self.sw
             for sx in range(max(0, int(x0 * s) - 1), min(self.sw, int(math.ceil(x1 * s)) + 1)):
-                x = (sx + 0.5) / s
+                x = (sx + 0.5) / s / self.scale
                 if not shape.test(x, y):
                     continue
                 r, g, b, a = paint(x, y)
@@ -232,9 +236,10 @@ OUTLINE = (52, 56, 66)
 
 
 def draw_computer(size, screen, waves):
+    """The icon at 16 px, or the 32 px design scaled to size (32 and up)."""
     light, dark, wave, wave_edge = SCREENS[screen]
-    c = Canvas(size, size)
-    if size == 32:
+    c = Canvas(size, size, 1 if size <= 32 else size / 32)
+    if size >= 32:
         body, scr = (2, 12, 30, 27), (5, 15, 27, 24)
         neck, base = (13, 27, 19, 29), (8, 28.5, 24, 31.5)
         radius, glare_w = 2.0, 8
@@ -250,7 +255,7 @@ def draw_computer(size, screen, waves):
                                                                base[3], (64, 68, 78)))
     c.fill(rect(*neck), solid((98, 102, 112)))
     c.fill(round_rect(*body, radius), solid(OUTLINE))
-    if size == 32:
+    if size >= 32:
         inner = (body[0] + 1, body[1] + 1, body[2] - 1, body[3] - 1)
         c.fill(round_rect(*inner, radius - 1),
                vertical(inner[1], (236, 238, 242), inner[3], (176, 180, 190)))
@@ -270,6 +275,46 @@ def draw_computer(size, screen, waves):
                 c.fill(arc_stroke(cx, cy, r, 45, 135, half + edge), solid(wave_edge))
             c.fill(arc_stroke(cx, cy, r, 45, 135, half), solid(wave))
     return c
+
+
+def computer_svg(screen):
+    """The 32 px design as SVG, for desktops that scale the icon to any size."""
+    light, dark, wave, wave_edge = SCREENS[screen]
+
+    def hex_colour(c):
+        return "#%02x%02x%02x" % tuple(round(v) for v in c)
+
+    def gradient(name, y0, c0, y1, c1):
+        return (f'<linearGradient id="{name}" gradientUnits="userSpaceOnUse" x1="0" y1="{y0}" '
+                f'x2="0" y2="{y1}"><stop offset="0" stop-color="{hex_colour(c0)}"/>'
+                f'<stop offset="1" stop-color="{hex_colour(c1)}"/></linearGradient>')
+
+    def arc(r, half, colour):
+        cx, cy = 16.0, 13.5
+        (x0, y0), (x1, y1) = arc_points(cx, cy, r, r, 45, 135, 1)
+        return (f'<path d="M {x0:.3f} {y0:.3f} A {r} {r} 0 0 0 {x1:.3f} {y1:.3f}" fill="none" '
+                f'stroke="{hex_colour(colour)}" stroke-width="{2 * half:.2f}" '
+                f'stroke-linecap="round"/>')
+
+    lines = [
+        '<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">',
+        "<defs>",
+        gradient("base", 28.5, (150, 154, 164), 31.5, (64, 68, 78)),
+        gradient("bezel", 13, (236, 238, 242), 26, (176, 180, 190)),
+        gradient("screen", 15, light, 24, dark),
+        "</defs>",
+        '<rect x="8" y="28.5" width="16" height="3" rx="1.5" fill="url(#base)"/>',
+        f'<rect x="13" y="27" width="6" height="2" fill="{hex_colour((98, 102, 112))}"/>',
+        f'<rect x="2" y="12" width="28" height="15" rx="2" fill="{hex_colour(OUTLINE)}"/>',
+        '<rect x="3" y="13" width="26" height="13" rx="1" fill="url(#bezel)"/>',
+        '<rect x="5" y="15" width="22" height="9" fill="url(#screen)"/>',
+        '<polygon points="5,15 16,15 8,24 5,24" fill="#ffffff" fill-opacity="0.28"/>',
+    ]
+    for r in (5.5, 10.5):
+        lines.append(arc(r, 1.3 + 0.55, wave_edge))
+        lines.append(arc(r, 1.3, wave))
+    lines.append("</svg>")
+    return "\n".join(lines) + "\n"
 
 
 def draw_installer_box():
@@ -389,6 +434,10 @@ def main():
                                        (150, "red", True), (151, "red", False),
                                        (152, "green", True)]:
             save_icon(draw_computer(size, screen, waves), icons / f"{icon_id}-{size}.png")
+    # The program's icon at the sizes desktops ask for, for the installed icon theme.
+    for size in (48, 64, 128):
+        save_icon(draw_computer(size, "blue", True), icons / f"corvane-{size}.png")
+    (icons / "corvane.svg").write_text(computer_svg("blue"))
     save_icon(draw_installer_box(), icons / "setupstub-32.png")
     bitmaps = HERE / "bitmaps"
     save_masked_bitmap(draw_logo(), bitmaps / "142.png", bitmaps / "140.png")
