@@ -26,7 +26,8 @@ mkdir -p "$work/bin" "$work/share/corvane/lang"
 cp "$shots" "$work/bin/"
 cp "$root"/resources/lang/*.ini "$work/share/corvane/lang/"
 
-# A user's desktop settings: qt6ct with Fusion and DejaVu Sans 11, GTK with DejaVu Sans 11.
+# A user's desktop settings: qt6ct with Fusion and DejaVu Sans 11, GTK with DejaVu Sans 11
+# (qt6ct's style choice does not reach the offscreen platform, hence QT_STYLE_OVERRIDE too).
 config=$work/config
 mkdir -p "$config/qt6ct" "$config/gtk-3.0"
 cat >"$config/qt6ct/qt6ct.conf" <<'EOF'
@@ -47,7 +48,7 @@ EOF
 # look name, then the environment it runs in
 looks=(
     "default|"
-    "qt6ct-fusion|QT_QPA_PLATFORMTHEME=qt6ct"
+    "qt6ct-fusion|QT_QPA_PLATFORMTHEME=qt6ct QT_STYLE_OVERRIDE=Fusion"
     "adwaita|QT_STYLE_OVERRIDE=Adwaita"
     "adwaita-dark|QT_STYLE_OVERRIDE=Adwaita-Dark"
     "gtk3|QT_QPA_PLATFORMTHEME=gtk3"
