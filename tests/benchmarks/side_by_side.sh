@@ -164,7 +164,9 @@ kill "$p_gui"
 # --- From 1179 to the window on screen.
 limit_ms=10000
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-open_once() {  # display: prints the milliseconds, or "none" past the limit, and closes it again
+# open_once display: prints the milliseconds, or past the limit "none", or "lost" when the tray
+# icon is gone too (the adapter counted as unplugged, when 1179 is not taken); closes it again.
+open_once() {
     local t0 t w
     export DISPLAY=$1
     t0=$(now_ms)
@@ -172,39 +174,48 @@ open_once() {  # display: prints the milliseconds, or "none" past the limit, and
     until dialog_visible; do
         t=$(now_ms)
         if [ $((t - t0)) -ge $limit_ms ]; then
-            echo none
+            if icon_shown; then echo none; else echo lost; fi
             return
         fi
         sleep 0.01
     done
     echo $(($(now_ms) - t0))
-    w=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
-    xdotool key --window "$w" Escape
-    wait_for 5 sh -c '! xdotool search --onlyvisible --name "$0" >/dev/null 2>&1' "^$title\$" ||
-        echo "note: the window did not close on Escape" >&2
+    close_window "$1"
+}
+# Escape as typed (the open window has the focus): a key sent to the window from outside
+# (xdotool key --window) leaves it closing itself again the next few times it opens.
+close_window() {  # display
+    export DISPLAY=$1
+    local w try
+    for try in 1 2; do
+        dialog_visible || return 0
+        if [ $try = 2 ]; then
+            w=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
+            xdotool windowfocus "$w" 2>/dev/null || true
+        fi
+        xdotool key Escape
+        wait_for 3 sh -c '! xdotool search --onlyvisible --name "$0" >/dev/null 2>&1' "^$title\$" &&
+            return 0
+    done
+    echo "note: the window on $1 did not close on Escape" >&2
 }
 report() {  # name, then the times
     local name=$1
     shift
-    printf '%s\n' "$@" | sed 's/^none$/999999/' | sort -n | awk -v name="$name" -v limit="$limit_ms" '
+    printf '%s\n' "$@" | sed 's/^none$/999998/; s/^lost$/999999/' | sort -n | awk -v name="$name" -v limit="$limit_ms" '
         { v[n++] = $1 }
         END {
             med = v[int(n / 2)]  # of an even count the upper of the middle two
             all = ""
-            for (i = 0; i < n; i++) all = all " " (v[i] == 999999 ? ">" limit : v[i])
-            printf "  %-36s median %s ms  (%s)\n", name, (med >= 999999 ? ">" limit : med), substr(all, 2)
+            for (i = 0; i < n; i++) all = all " " shown(v[i])
+            printf "  %-36s median %s ms  (%s)\n", name, shown(med), substr(all, 2)
+        }
+        function shown(t) {
+            return t == 999998 ? ">" limit : t == 999999 ? ">" limit "/lost" : t
         }'
 }
-closed() {
-    DISPLAY=$1 wait_for 5 sh -c '! xdotool search --onlyvisible --name "$0" >/dev/null 2>&1' "^$title\$" ||
-        fail "the window on $1 stays open"
-}
-echo "from message 1179 to the window on screen, $openings openings each:"
-for d in "$d_sim" "$d_wpa"; do
-    w=$(DISPLAY=$d xdotool search --onlyvisible --name "^$title\$" | head -n 1)
-    DISPLAY=$d xdotool key --window "$w" Escape
-    closed "$d"
-done
+echo "from message 1179 to the window on screen, $openings openings each (lost: no tray icon either):"
+for d in "$d_sim" "$d_wpa"; do (close_window "$d"); done
 times=()
 for _ in $(seq "$openings"); do sleep 1; times+=("$(open_once "$d_sim")"); done
 report "(a) simulation" "${times[@]}"
@@ -234,13 +245,8 @@ misbehaving() {  # signal
         sleep 0.5
         t=$(open_once "$d_gui")
         echo "$t"
-        if [ "$t" = none ]; then
-            # Opened too late for the count, perhaps: it is closed before the next round.
-            sleep 3
-            local w
-            w=$(DISPLAY=$d_gui xdotool search --onlyvisible --name "^$title\$" | head -n 1) || true
-            [ -z "$w" ] || DISPLAY=$d_gui xdotool key --window "$w" Escape
-        fi
+        # Opened too late for the count, perhaps: closed before the next round.
+        [ "$t" != none ] && [ "$t" != lost ] || (sleep 3 && close_window "$d_gui")
     done
 }
 mapfile -t times < <(misbehaving USR1)
