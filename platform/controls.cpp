@@ -24,6 +24,7 @@
 
 #include <algorithm>
 
+#include "platform/accessibility.h"
 #include "platform/internal.h"
 
 namespace platform::detail {
@@ -660,6 +661,7 @@ void SetWidgetText(WindowState* state, const std::string& text) {
     } else {
         widget->setProperty(kTextProperty, qtext);
     }
+    AccessibleLabelChanged(state);
 }
 
 std::string WidgetText(const WindowState* state) {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/accessibility.h"
 #include "platform/internal.h"
 #include "platform/shell.h"
 
@@ -56,6 +57,7 @@ void CreateControls(WindowState* dialog) {
             control->widget->lower();
         }
     }
+    PrepareAccessibility(dialog);
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+#pragma once
+
+// What assistive tools (screen readers, through the desktop's accessibility bus) and
+// keyboard users get from dialogs. Every dialog made from a template is prepared once its
+// controls exist:
+// - an edit, combo box, list, slider or progress bar is named after its label: the static
+//   text, check box or radio button nearest to its left on the same line, else the
+//   innermost group box around it with a caption, else a static text right before it and
+//   above it. The name follows the label's text when it changes (translations), without
+//   the '&' of a mnemonic. A static label's '&' makes Alt+letter move the focus to the
+//   control it names. A combo box's value is its text.
+// - Tab leaves a list rather than walking its cells;
+// - a tab control also turns with Ctrl+Tab, Ctrl+PgDn (next) and Ctrl+Shift+Tab,
+//   Ctrl+PgUp (previous), as a choice of the user (TCN_SELCHANGE).
+// Buttons, check boxes, group boxes and statics are named by their own text; the focus
+// moves in template order, the order the controls are made in.
+#include <string>
+
+#include "platform/wnd.h"
+
+namespace platform {
+
+// A control that draws itself says what it shows: a meter its value text, a chart a summary.
+// Nothing happens while the control has no window, or when the text is unchanged.
+void SetAccessibleDescription(CWnd& control, const std::string& text);
+
+namespace detail {
+struct WindowState;
+void PrepareAccessibility(WindowState* dialog);     // once the dialog's controls exist
+void AccessibleLabelChanged(WindowState* control);  // after a control's text changed
+}  // namespace detail
+
+}  // namespace platform
