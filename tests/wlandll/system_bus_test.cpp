@@ -35,6 +35,7 @@ constexpr char kDeviceInterface[] = "org.freedesktop.NetworkManager.Device";
 struct Services {
     std::mutex mutex;
     bool managed = true;
+    bool deviceKnown = true;  // false: the adapter is not plugged in yet
     bool refuseManagedChange = false;
     std::string createdInterface;
 };
@@ -101,7 +102,8 @@ int GetDeviceByIpIface(sd_bus_message* m, void*, sd_bus_error* error) {
     if (sd_bus_message_read(m, "s", &name) < 0) {
         return -EINVAL;
     }
-    if (std::string(name) != kInterface) {
+    std::lock_guard lock(g_services->mutex);
+    if (std::string(name) != kInterface || !g_services->deviceKnown) {
         return sd_bus_error_set(error, "org.freedesktop.NetworkManager.UnknownDevice",
                                 "No such device");
     }
@@ -409,6 +411,32 @@ INSTANTIATE_TEST_SUITE_P(Signals, DeviceSignalTest,
                          [](const ::testing::TestParamInfo<DeviceSignal>& info) {
                              return info.param.name;
                          });
+
+// An adapter plugged in after the manager started is looked up when the manager announces
+// it, not by asking at every poll meanwhile.
+TEST_F(SystemBusTest, AnAdapterAddedLaterIsLookedUpWhenTheManagerAnnouncesIt) {
+    services_.deviceKnown = false;
+    Serve(true);
+    ASSERT_EQ(API_IsXPConfig(), 0);
+    {
+        BusMonitor monitor(address_);
+        ASSERT_TRUE(monitor.ok());
+        for (int i = 0; i < 25; ++i) {
+            EXPECT_EQ(API_IsXPConfig(), 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ(monitor.calls(), 0);
+    }
+    {
+        std::lock_guard lock(services_.mutex);
+        services_.deviceKnown = true;
+    }
+    manager_->Send([](sd_bus* bus) {
+        sd_bus_emit_signal(bus, "/org/freedesktop/NetworkManager", "org.freedesktop.NetworkManager",
+                           "DeviceAdded", "o", kDevicePath);
+    });
+    EXPECT_TRUE(Eventually([] { return API_IsXPConfig() == 1; }));
+}
 
 // Polls for longer than any answer was ever kept; none of them reaches the bus, with or
 // without the manager on it.

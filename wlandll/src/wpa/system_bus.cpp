@@ -16,6 +16,7 @@ namespace {
 constexpr char kNmService[] = "org.freedesktop.NetworkManager";
 constexpr char kNmPath[] = "/org/freedesktop/NetworkManager";
 constexpr char kNmDevice[] = "org.freedesktop.NetworkManager.Device";
+constexpr char kNmUnknownDevice[] = "org.freedesktop.NetworkManager.UnknownDevice";
 constexpr char kSupplicantService[] = "fi.w1.wpa_supplicant1";
 constexpr char kSupplicantPath[] = "/fi/w1/wpa_supplicant1";
 
@@ -65,8 +66,10 @@ private:
 // appearance or removal; kept up to date by the device's change signals in between.
 struct Device {
     bool known = false;
-    std::string path;  // empty: the manager has no such device
+    std::string path;  // empty: the manager has no such device, or did not answer
     bool managed = false;
+    // A manager that did not answer is asked again from then on, not at every poll.
+    std::optional<std::chrono::steady_clock::time_point> retryAt;
 };
 
 // The one connection and the view kept on it. Signals are taken off the connection when a
@@ -97,19 +100,23 @@ public:
         if (!Refresh() || !managerRuns_) {
             return false;
         }
-        Device& device = Lookup(interfaceName);
-        if (device.path.empty()) {
+        const std::string path = Lookup(interfaceName).path;
+        if (path.empty()) {
             return false;
         }
         Reply reply;
-        if (sd_bus_set_property(bus_, kNmService, device.path.c_str(), kNmDevice, "Managed",
-                                reply.error(), "b", managed ? 1 : 0) < 0) {
+        if (sd_bus_set_property(bus_, kNmService, path.c_str(), kNmDevice, "Managed", reply.error(),
+                                "b", managed ? 1 : 0) < 0) {
             CheckOpen();
             return false;
         }
-        // Signals the manager sent before it answered are older than the answer.
+        // Signals the manager sent before it answered are older than the answer; they may
+        // also have ended the manager or the connection, and with them the device record.
         Drain();
-        device.managed = managed;
+        const auto device = devices_.find(interfaceName);
+        if (device != devices_.end() && device->second.path == path) {
+            device->second.managed = managed;
+        }
         return true;
     }
 
@@ -210,23 +217,31 @@ private:
 
     Device& Lookup(const std::string& interfaceName) {
         Device& device = devices_[interfaceName];
-        if (device.known) {
+        const auto now = std::chrono::steady_clock::now();
+        if (device.known || (device.retryAt && now < *device.retryAt)) {
             return device;
         }
-        device = Device{true, {}, false};
+        device = Device{};
         Reply path;
         const char* object = nullptr;
         if (sd_bus_call_method(bus_, kNmService, kNmPath, kNmService, "GetDeviceByIpIface",
                                path.error(), path.out(), "s", interfaceName.c_str()) < 0 ||
             sd_bus_message_read(path.get(), "o", &object) < 0 || object == nullptr) {
+            if (sd_bus_error_has_name(path.error(), kNmUnknownDevice)) {
+                device.known = true;  // until a device is added
+            } else {
+                device.retryAt = now + kReconnectInterval;
+            }
             return device;
         }
         Reply managed;
         int value = 0;
         if (sd_bus_get_property_trivial(bus_, kNmService, object, kNmDevice, "Managed",
                                         managed.error(), 'b', &value) < 0) {
+            device.retryAt = now + kReconnectInterval;
             return device;
         }
+        device.known = true;
         device.path = object;
         device.managed = value != 0;
         return device;
