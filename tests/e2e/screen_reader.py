@@ -1,0 +1,162 @@
+"""The AT-SPI client of screen_reader.sh: screen_reader.py <X window id> <title>.
+
+Reads the Status page as a screen reader would, then drives the window with key presses
+only (through xdotool), following the focus through AT-SPI. Exits non-zero with a message
+on the first thing that is not as a user needs it."""
+import re
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+window_id, title = sys.argv[1], sys.argv[2]
+
+
+def fail(message):
+    print("screen_reader.py: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def eventually(seconds, probe):
+    end = time.monotonic() + seconds
+    while True:
+        result = probe()
+        if result or time.monotonic() > end:
+            return result
+        time.sleep(0.2)
+
+
+def frame():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None:
+            continue
+        for child in app:
+            if child is not None and child.name == title:
+                return child
+    return None
+
+
+def showing(node):
+    walked = []
+
+    def walk(n, depth):
+        if n is None or depth > 12:
+            return
+        states = n.getState()
+        if not states.contains(pyatspi.STATE_SHOWING):
+            return
+        walked.append(n)
+        for child in n:
+            walk(child, depth + 1)
+
+    walk(node, 0)
+    return walked
+
+
+def focused(root):
+    # The client caches states; the focus is asked afresh each time.
+    root.clearCache()
+    # Qt marks the current tab focused wherever the focus is: a page tab only counts when
+    # nothing else has it.
+    found = [n for n in showing(root) if n.getState().contains(pyatspi.STATE_FOCUSED)]
+    others = [n for n in found if n.getRole() != pyatspi.ROLE_PAGE_TAB]
+    return (others or found or [None])[0]
+
+
+def key(*keys):
+    subprocess.run(["xdotool", "key", "--clearmodifiers", *keys], check=True)
+    time.sleep(0.15)
+
+
+def describe(n):
+    return "%s %r" % (n.getRoleName(), n.name)
+
+
+top = eventually(15, frame)
+if top is None:
+    names = [a.name for a in pyatspi.Registry.getDesktop(0) if a is not None]
+    fail("no window %r among the applications on the bus: %r" % (title, names))
+
+# ---- the Status page, read ----------------------------------------------------------------
+def meter_values():
+    return [n.queryValue().currentValue for n in showing(top)
+            if n.getRole() == pyatspi.ROLE_PROGRESS_BAR]
+
+
+# The link comes up a moment after the window opens; the meters follow it.
+values = eventually(20, lambda: (lambda v: v if len(v) == 2 and all(v) else None)(meter_values()))
+if values is None:
+    fail("the meters never showed the link: %r" % meter_values())
+nodes = showing(top)
+print("Status page:")
+for n in nodes:
+    extra = ""
+    if n.getRole() == pyatspi.ROLE_PROGRESS_BAR:
+        extra = " value=%s description=%r" % (n.queryValue().currentValue, n.description)
+    print("  " + describe(n) + extra)
+names = {n.name for n in nodes}
+for label in ["Connected To:", "Signal Strength:", "Link Quality:", "OK", "Apply"]:
+    if label not in names:
+        fail("nothing named %r on the Status page" % label)
+meters = {n.name: n for n in nodes if n.getRole() == pyatspi.ROLE_PROGRESS_BAR}
+for name in ["Signal Strength:", "Link Quality:"]:
+    meter = meters.get(name)
+    if meter is None:
+        fail("no meter named %r" % name)
+    value = int(meter.queryValue().currentValue)
+    if not 0 < value <= 100:
+        fail("the meter %r reads %d" % (name, value))
+    if meter.description != "%d %%" % value:
+        fail("the meter %r says %r for the value %d" % (name, meter.description, value))
+tabs = [n for n in nodes if n.getRole() == pyatspi.ROLE_PAGE_TAB]
+if [t.name for t in tabs][:2] != ["Status", "Configuration"]:
+    fail("the tabs read %r" % [t.name for t in tabs])
+
+# ---- the Configuration page, by keys alone ------------------------------------------------
+subprocess.run(["xdotool", "windowfocus", "--sync", window_id], check=True)
+if not eventually(5, lambda: focused(top)):
+    fail("nothing in the window has the keyboard focus")
+key("ctrl+Tab")
+if not eventually(5, lambda: "Network SSID:" in {n.name for n in showing(top)}):
+    fail("Ctrl+Tab did not turn to the Configuration page")
+
+
+def tab_to(wanted, limit=40):
+    """Presses Tab until the focus is on what `wanted` accepts; the path it took."""
+    path = []
+    for _ in range(limit):
+        n = focused(top)
+        if n is not None:
+            path.append(describe(n))
+            if wanted(n):
+                return path
+        key("Tab")
+    fail("Tab never reached it; the focus went %s" % " -> ".join(path))
+
+
+def named(name):
+    # An editable combo box's field may hold the focus itself, inside the named box.
+    return lambda n: n.name == name or (n.parent is not None and n.parent.name == name)
+
+
+print("Tab to the SSID: " + " -> ".join(tab_to(named("Network SSID:"))))
+key("ctrl+a")
+subprocess.run(["xdotool", "type", "--delay", "30", "KeyboardNet"], check=True)
+print("Tab to Apply: " + " -> ".join(
+    tab_to(lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Apply")))
+key("space")
+time.sleep(1)
+
+
+def window_shown():
+    return subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
+        stdout=subprocess.DEVNULL).returncode == 0
+
+
+# Escape on the main dialog's buttons closes the window, as Cancel does.
+key("Escape")
+if not eventually(5, lambda: not window_shown()):
+    fail("Escape did not close the window")
+print("Escape closed the window")
