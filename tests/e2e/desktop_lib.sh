@@ -1,5 +1,6 @@
-# Shared by the Wayland scenarios and the idle benchmark: lib.sh's helpers and a headless sway
-# session with waybar, whose tray is a host of StatusNotifierItems on a private session bus.
+# Shared by the desktop scenarios and the idle benchmark: lib.sh's helpers and a session whose
+# tray is a host of StatusNotifierItems on a private session bus: headless sway with waybar
+# (start_session), or the Xfce panel on a virtual X display (start_xfce_session).
 # Compositors refuse to run as root: as root, the session and corvane run as the user
 # corvane-e2e (made if missing). A machine that cannot run the session skips (77).
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -8,12 +9,13 @@ skip() {
     echo "SKIP: $*"
     exit 77
 }
-
-for tool in sway swaymsg waybar dbus-daemon gdbus grim; do
-    command -v "$tool" >/dev/null || skip "no $tool here"
-done
+need() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || skip "no $tool here"
+    done
+}
 qt_plugins=$(dirname "$(find /usr/lib -path '*qt6/plugins/platforms/libqxcb.so' -print -quit)")
-[ -e "$qt_plugins/libqwayland-generic.so" ] || skip "no Wayland platform plugin for Qt 6"
 
 as_user=()
 if [ "$(id -u)" -eq 0 ]; then
@@ -30,13 +32,19 @@ spawn() {  # in the background, as the session's user; its process id in last_pi
     pids+=("$last_pid")
 }
 
-# The session: its bus, the compositor on a virtual output, and the bar with its tray.
-start_session() {
-    unset DISPLAY
+start_bus() {
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/runtime/bus"
     spawn dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" \
         >>dbus.log 2>&1
     wait_for 5 test -S "$work/runtime/bus" || fail "no session bus: $(tail -n 3 dbus.log)"
+}
+
+# The session: its bus, the compositor on a virtual output, and the bar with its tray.
+start_session() {
+    need sway swaymsg waybar dbus-daemon gdbus grim
+    [ -e "$qt_plugins/libqwayland-generic.so" ] || skip "no Wayland platform plugin for Qt 6"
+    unset DISPLAY
+    start_bus
     cat >sway.conf <<'EOF'
 output HEADLESS-1 resolution 1024x768 bg #336699 solid_color
 xwayland disable
@@ -72,6 +80,47 @@ watcher_property() {
     watcher --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher "$1"
 }
 tray_host_registered() { watcher_property IsStatusNotifierHostRegistered | grep -q true; }
+
+# An X11 session whose tray is the Xfce panel's systray plugin: it runs the watcher itself and
+# hosts StatusNotifierItems beside docked icons. The panel reads its layout through xfconfd,
+# which the bus starts on demand from the configuration directory given here.
+start_xfce_session() {
+    need Xvfb xfce4-panel dbus-daemon gdbus xdotool import
+    [ -n "$(find /usr/lib -name xfconfd -print -quit)" ] || skip "no xfconfd here"
+    export XDG_CONFIG_HOME="$work/config"
+    local channels="$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
+    mkdir -p "$channels"
+    cat >"$channels/xfce4-panel.xml" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="size" type="uint" value="28"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+EOF
+    [ ${#as_user[@]} -eq 0 ] || chown -R corvane-e2e: "$work"
+    spawn Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >>xvfb.log 2>&1
+    wait_for 10 test -s "$work/display" || fail "no virtual display: $(tail -n 3 xvfb.log)"
+    export DISPLAY=":$(head -n 1 "$work/display")"
+    unset WAYLAND_DISPLAY
+    wait_for 10 xdpyinfo_quiet || fail "the virtual display does not answer"
+    start_bus
+    spawn xfce4-panel --disable-wm-check >>panel.log 2>&1
+    wait_for 15 tray_host_registered || fail "no tray host on the bus: $(tail -n 3 panel.log)"
+}
 
 # corvane's item as "<bus name><object path>", as the watcher lists it.
 item_registered() {
@@ -111,6 +160,17 @@ want = sys.argv[1]
 sys.exit(0 if any(n.get("name") == want and n.get("visible") for n in walk(json.load(sys.stdin)))
          else 1)' "$1"
 }
+window_focused() {  # the window with that title has the keyboard
+    run swaymsg -t get_tree | python3 -c '
+import json, sys
+def walk(node):
+    yield node
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        yield from walk(child)
+want = sys.argv[1]
+sys.exit(0 if any(n.get("name") == want and n.get("focused") for n in walk(json.load(sys.stdin)))
+         else 1)' "$1"
+}
 window_rect() {  # x y width height of the contents of the window with that title
     run swaymsg -t get_tree | python3 -c '
 import json, sys
@@ -134,13 +194,21 @@ def walk(node):
 shown = [n for n in walk(json.load(sys.stdin)) if n.get("name") == sys.argv[1] and n.get("visible")]
 sys.exit(0 if len(shown) >= int(sys.argv[2]) else 1)' "$1" "$2"
 }
-shot() { run grim "$work/$1.png" && { [ -z "${DESKTOP_SHOTS:-}" ] || cp "$work/$1.png" "$DESKTOP_SHOTS/"; }; }
+windows_gone() { ! windows_named "$1" 1; }
+shot() {  # a picture of the whole screen (DESKTOP_SHOTS=dir keeps the pictures)
+    if [ -n "${DISPLAY:-}" ]; then
+        import -display "$DISPLAY" -window root "$work/$1.png"
+    else
+        run grim "$work/$1.png"
+    fi && { [ -z "${DESKTOP_SHOTS:-}" ] || cp "$work/$1.png" "$DESKTOP_SHOTS/"; }
+}
 
 # corvane as a Wayland client; app is the process to wait for, app_pid corvane's own.
-start_corvane_wayland() {
+start_corvane_wayland() { start_corvane_on wayland; }
+start_corvane_on() {  # Qt's platform: wayland or xcb
     # The files the scenario wrote are the session user's.
     [ ${#as_user[@]} -eq 0 ] || chown -R corvane-e2e: "$work"
-    QT_QPA_PLATFORM=wayland WLANSIM_JOURNAL="$work/journal.txt" \
+    QT_QPA_PLATFORM=$1 WLANSIM_JOURNAL="$work/journal.txt" \
         spawn "$corvane" >>corvane.log 2>&1
     app=$last_pid
     app_pid=$app
