@@ -1,7 +1,8 @@
 """The AT-SPI client of screen_reader.sh: screen_reader.py <X window id> <title>.
 
 Reads the Status page as a screen reader would, then drives the window with key presses
-only (through xdotool), following the focus through AT-SPI. Exits non-zero with a message
+only (through xdotool), following the focus through AT-SPI, and reads the applied SSID
+back from the Profile page's list. Exits non-zero with a message
 on the first thing that is not as a user needs it."""
 import re
 import subprocess
@@ -154,6 +155,27 @@ def window_shown():
         ["xdotool", "search", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
         stdout=subprocess.DEVNULL).returncode == 0
 
+
+# ---- the Profile page's list, cell by cell ------------------------------------------------
+# Applying returns to the Status page; two pages on is the Profile page.
+key("ctrl+Next")
+key("ctrl+Next")
+
+
+def table_rows():
+    for n in showing(top):
+        if n.getRole() == pyatspi.ROLE_TABLE:
+            table = n.queryTable()
+            return [[table.getAccessibleAt(r, c).name for c in range(table.nColumns)]
+                    for r in range(table.nRows)]
+    return None
+
+
+rows = eventually(10, lambda: (lambda r: r if r and ["SSID", "KeyboardNet"] in r else None)(
+    table_rows()))
+if rows is None:
+    fail("the Profile page's list does not read SSID, KeyboardNet: %r" % table_rows())
+print("Profile page rows: %r" % rows)
 
 # Escape on the main dialog's buttons closes the window, as Cancel does.
 key("Escape")
