@@ -9,6 +9,9 @@
 
 namespace {
 
+// Above the 4.5 that text wants: the small antialiased labels rarely reach their full colour.
+constexpr double kLabelContrast = 7.0;
+
 // Kilobits of a sample for the text lines; values beyond an int are held at its ends.
 int Kilo(double value) {
     return static_cast<int>(std::clamp(value * 0.001, double(INT_MIN), double(INT_MAX)));
@@ -105,7 +108,8 @@ void CHistogramCtrl::OnPaint() {
 
     dc.SelectObject(GetFont());
     dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(m_clrLabelText);
+    // The desktop's shadow colour, which the labels take, is made for lines, not for text.
+    dc.SetTextColor(ReadableOn(m_clrLabelText, m_clrLabelBack, kLabelContrast));
     for (int i = 0; i < std::min(m_nLineCount, 10); ++i) {
         CRect label(W - m_nLabelWidth, i * s, W, (i + 1) * s);
         dc.DrawText(m_strLabels[i], label, DT_LEFT | DT_TOP | DT_WORDBREAK);

@@ -11,6 +11,7 @@
 #include <QPalette>
 #include <QWidget>
 
+#include "dark_palette.h"
 #include "monitor_page_fixture.h"
 #include "pages/advanced_settings_dlg.h"
 #include "pages/country_selector_dlg.h"
@@ -25,31 +26,6 @@ QString g_dir = "/tmp/corvane-shots";
 void Save(CWnd& window, const QString& name) {
     QWidget* widget = platform::testing::WidgetOf(window);
     widget->grab().toImage().save(g_dir + "/" + name + ".png");
-}
-
-QPalette DarkPalette() {
-    QPalette p;
-    const QColor window(53, 53, 56), base(35, 35, 38), text(230, 230, 230);
-    // A desktop's dark palette colours disabled widgets too; the disabled text is greyed below.
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        p.setColor(group, QPalette::Window, window);
-        p.setColor(group, QPalette::Button, window);
-        p.setColor(group, QPalette::Base, base);
-        p.setColor(group, QPalette::AlternateBase, window);
-        p.setColor(group, QPalette::WindowText, text);
-        p.setColor(group, QPalette::Text, text);
-        p.setColor(group, QPalette::ButtonText, text);
-        p.setColor(group, QPalette::Light, QColor(90, 90, 95));
-        p.setColor(group, QPalette::Midlight, QColor(70, 70, 74));
-        p.setColor(group, QPalette::Mid, QColor(45, 45, 48));
-        p.setColor(group, QPalette::Dark, QColor(25, 25, 27));
-        p.setColor(group, QPalette::Shadow, QColor(10, 10, 10));
-        p.setColor(group, QPalette::Highlight, QColor(42, 130, 218));
-    }
-    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(130, 130, 130));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor(130, 130, 130));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(130, 130, 130));
-    return p;
 }
 
 class PageShots : public MonitorPageTest {};
@@ -82,6 +58,29 @@ TEST_F(PageShots, DISABLED_Write) {
             delete modal;
         }
     }
+    QApplication::setPalette(light);
+}
+
+// The meters' text stands partly on the bar and partly beside it only while the signal is weak.
+class PageShotsWeakSignal : public MonitorPageTest {
+protected:
+    PageShotsWeakSignal() {
+        std::string environment = kPageEnvironment;
+        environment.replace(environment.find("Signal=80"), 9, "Signal=20");
+        WlanSim_LoadConfigText(environment.c_str());
+    }
+};
+
+TEST_F(PageShotsWeakSignal, DISABLED_Write) {
+    QDir().mkpath(g_dir);
+    Open();
+    for (int i = 0; i < 8; ++i)
+        Settle();
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(DarkPalette());
+    platform::testing::ProcessEvents();
+    platform::testing::FireTimer(*g_currentPage, 1);
+    Save(*dialog, "status-weak-dark");
     QApplication::setPalette(light);
 }
 
