@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cstring>
@@ -102,6 +103,12 @@ QString MarkupEscaped(const std::string& text) {
     return escaped;
 }
 
+// A docked icon's tooltip guesses rich text from the tip, and tips carry SSIDs: one that
+// looks like markup goes as markup that shows it literally.
+QString PlainToolTip(const QString& tip) {
+    return Qt::mightBeRichText(tip) ? Qt::convertFromPlainText(tip, Qt::WhiteSpacePre) : tip;
+}
+
 void Apply(TrayEntry& entry, const NOTIFYICONDATAA& data) {
     if ((data.uFlags & NIF_MESSAGE) != 0) {
         entry.callbackMessage = data.uCallbackMessage;
@@ -121,7 +128,7 @@ void Apply(TrayEntry& entry, const NOTIFYICONDATAA& data) {
         entry.tip = tip;
         if (entry.qt != nullptr) {
             entry.qt->setToolTip(OnStatusNotifierHost() ? MarkupEscaped(entry.tip)
-                                                        : ToQ(entry.tip));
+                                                        : PlainToolTip(ToQ(entry.tip)));
         }
     }
 }
@@ -249,6 +256,7 @@ int ShowMessageBox(QWidget* owner, const char* text, const char* caption, UINT t
     QMessageBox box(owner);
     box.setFont(DialogFont());
     box.setWindowTitle(ToQ(caption == nullptr ? "Error" : caption));
+    box.setTextFormat(Qt::PlainText);
     box.setText(ToQ(text));
     switch (type & 0xF0) {
         case MB_ICONHAND:

@@ -3,8 +3,12 @@
 #include <pwd.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QProcess>
+#include <QTextDocument>
+#include <QTimer>
 
 #include <cstdlib>
 #include <cstring>
@@ -219,6 +223,69 @@ TEST_F(ShellTest, MessageBoxesAreScriptedAndLogged) {
     EXPECT_EQ(boxes.Shown()[2].caption, "Warning");
     EXPECT_EQ(boxes.Shown()[3].caption, "Error");
 }
+
+// SSIDs reach tips and messages, and any of them may look like markup: each is shown as the
+// very characters it holds.
+struct PlainTextCase {
+    const char* name;
+    const char* text;
+};
+void PrintTo(const PlainTextCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// What a label or tooltip shows of `text` when it guesses the format, as Qt's do.
+QString AsShown(const QString& text) {
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+class PlainText : public ShellTest, public ::testing::WithParamInterface<PlainTextCase> {};
+
+TEST_P(PlainText, TheTrayTipShowsTheLiteralText) {
+    MessageWindow owner;
+    ASSERT_TRUE(owner.CreatePopup("CSystemTray Dummy Window"));
+    NOTIFYICONDATAA add =
+        Record(owner.GetSafeHwnd(), NIF_MESSAGE | NIF_ICON | NIF_TIP, LoadIcon(901), "Vorlanx");
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_ADD, &add));
+    NOTIFYICONDATAA change = Record(owner.GetSafeHwnd(), NIF_TIP, nullptr, GetParam().text);
+    ASSERT_TRUE(Shell_NotifyIconA(NIM_MODIFY, &change));
+    const auto icons = platform::testing::TrayIcons();
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(AsShown(QString::fromStdString(icons[0].shownTip)).toStdString(), GetParam().text);
+    Shell_NotifyIconA(NIM_DELETE, &change);
+}
+
+TEST_P(PlainText, AMessageBoxShowsTheLiteralText) {
+    Qt::TextFormat format = Qt::RichText;
+    std::string shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget);
+                box != nullptr && box->isVisible()) {
+                format = box->textFormat();
+                shown = box->text().toStdString();
+                box->reject();
+            }
+        }
+    });
+    closer.start(10);
+    EXPECT_EQ(MessageBoxA(nullptr, GetParam().text, "Site Survey", MB_OK), IDOK);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ssids, PlainText,
+                         ::testing::Values(PlainTextCase{"Heading",
+                                                         "<h1 style=color:red>EVIL</h1>"},
+                                           PlainTextCase{"Italic", "Connect to <i>x</i>"},
+                                           PlainTextCase{"SpacesAndEntity", "<b>a  &amp;  b</b>"},
+                                           PlainTextCase{"NoMarkup", "HomeNet"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, BeepsAreRecordedWithTheirType) {
     platform::testing::BeepRecorder beeps;
