@@ -1,8 +1,14 @@
 // The Status page over the link states the simulated adapter goes through, and its tables.
+#include <QLabel>
+#include <QTableWidget>
+#include <QTextDocument>
+
 #include <cstdio>
 
 #include "monitor_page_fixture.h"
+#include "pages/site_survey_tab.h"
 #include "pages/status_tab.h"
+#include "platform/testing_qt.h"
 
 namespace test {
 namespace {
@@ -231,6 +237,71 @@ TEST_F(StatusPage, EveryTextComesFromTheLanguageFile) {
     EXPECT_EQ(Text(IDC_CONNECTED_TO), "Suche...");
     EXPECT_EQ(Text(IDC_SIGNAL_LABEL), "Signal Strength:");
 }
+
+// SSIDs come from the air: one that looks like markup is shown as the characters it holds on
+// the page, in the survey list and in the tray icon's tip.
+struct MarkupCase {
+    const char* name;
+    const char* ssid;
+};
+void PrintTo(const MarkupCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MarkupSsid : public MonitorPageTest, public ::testing::WithParamInterface<MarkupCase> {
+protected:
+    MarkupSsid() {
+        std::string environment = kPageEnvironment;
+        environment.replace(environment.find("SSID=HomeNet"), 12,
+                            std::string("SSID=") + GetParam().ssid);
+        WlanSim_LoadConfigText(environment.c_str());
+    }
+};
+
+// What a Qt label or tooltip that guesses the format shows of `text`.
+std::string AsShown(const QString& text, Qt::TextFormat format = Qt::AutoText) {
+    if (format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(text)))
+        return text.toStdString();
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText().toStdString();
+}
+
+TEST_P(MarkupSsid, IsShownLiterally) {
+    const std::string ssid = GetParam().ssid;
+    Open();
+    for (int i = 0; i < 3; ++i)
+        Settle();
+    ASSERT_EQ(g_linkStatus.linkState, kLinkInfrastructure);
+    ASSERT_TRUE(FireTimer(g_statusTab, 1));
+    auto* label =
+        qobject_cast<QLabel*>(platform::testing::ControlWidget(g_statusTab, IDC_CONNECTED_TO));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(AsShown(label->text(), label->textFormat()).substr(0, ssid.size()), ssid);
+
+    const auto icons = platform::testing::TrayIcons();
+    ASSERT_FALSE(icons.empty());
+    EXPECT_EQ(AsShown(QString::fromStdString(icons[0].shownTip)),
+              "VORLANX KX4036E Connect to " + ssid);
+
+    platform::testing::ClickTab(*dialog, res::main_dlg::IDC_TAB, kSiteSurveyTab);
+    auto* list = qobject_cast<QTableWidget*>(
+        platform::testing::ControlWidget(g_siteSurveyTab, res::survey_tab::IDC_NETWORK_LIST));
+    ASSERT_NE(list, nullptr);
+    bool listed = false;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        QTableWidgetItem* cell = list->item(row, 0);
+        listed = listed || (cell != nullptr && cell->text().toStdString() == ssid);
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(list->itemDelegate()->metaObject()->className(), std::string("QStyledItemDelegate"))
+        << "cells are drawn as plain text";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ssids, MarkupSsid,
+                         ::testing::Values(MarkupCase{"Heading", "<h1 style=color:red>EVIL</h1>"},
+                                           MarkupCase{"Italic", "<i>x</i>"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the tables ---------------------------------------------------------------------------------
 
