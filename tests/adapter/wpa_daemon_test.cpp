@@ -193,7 +193,11 @@ TEST_F(DaemonTest, OpensTheInterfaceAndReportsItsDetails) {
     char version[WLANDLL_DRIVER_VERSION_SIZE];
     ASSERT_EQ(API_GetDriverDescription(description, version), 1);
     EXPECT_STREQ(description, "cvwpa0 (virtual)");
-    EXPECT_EQ(std::string(version).rfind("wpa_supplicant 2.", 0), 0u) << version;
+    // The daemon's version follows once it has answered.
+    EXPECT_TRUE(WaitFor([&] {
+        API_GetDriverDescription(description, version);
+        return std::string(version).rfind("wpa_supplicant 2.", 0) == 0;
+    })) << version;
     EXPECT_EQ(API_IsXPConfig(), 0);  // no network manager in the namespace
 }
 
@@ -411,7 +415,8 @@ TEST_F(DaemonTest, WhatTheDaemonCannotDoIsRejectedAndCommitsNothing) {
 TEST_F(DaemonTest, TheCountryBecomesTheDaemonsCountry) {
     ASSERT_EQ(g_adapter.CheckAdapter(), 1);
     EXPECT_EQ(g_adapter.SetChannelPlanByCountry(5), 1);
-    EXPECT_EQ(Ask("GET country"), "FR");
+    // Set by the library's thread: the window does not wait for it.
+    EXPECT_TRUE(WaitFor([&] { return Ask("GET country") == "FR"; })) << Ask("GET country");
     EXPECT_EQ(g_adapter.SetChannelPlanByCountry(11), 0);
 }
 

@@ -40,6 +40,18 @@ void StatusPoll() {
     API_GetStatistics(counters);
 }
 
+bool Linked() {
+    int state = 0;
+    int mode = 0;
+    char ssid[WLANDLL_LINK_SSID_SIZE];
+    unsigned char bssid[6];
+    int signal = 0;
+    int quality = 0;
+    API_GetStatusLinkInfo(&state, &mode, ssid, bssid);
+    API_GetStatusSignalInfo(&signal, &quality);
+    return state == WLANDLL_LINK_INFRASTRUCTURE && signal > 0;
+}
+
 void BM_HalfSecondAtRest(benchmark::State& state) {
     char pattern[] = "/tmp/wpa_poll_bench.XXXXXX";
     const char* directory = ::mkdtemp(pattern);
@@ -56,6 +68,10 @@ void BM_HalfSecondAtRest(benchmark::State& state) {
         if (API_Initialize() != 1) {
             state.SkipWithError("the library did not open the fake daemon");
         } else {
+            // The library learns the link in the background: at rest starts once it has.
+            for (int wait = 0; wait < 50 && !Linked(); ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
             StatusPoll();
             const size_t before = fake.Commands().size();
             for (auto _ : state) {

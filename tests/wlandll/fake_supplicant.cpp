@@ -89,6 +89,25 @@ void FakeSupplicant::Delay(const std::string& prefix, std::chrono::milliseconds 
     delays_[prefix] = {delay, hold};
 }
 
+void FakeSupplicant::HoldReplies(std::vector<std::string> prefixes) {
+    std::lock_guard lock(mutex_);
+    hold_ = std::move(prefixes);
+}
+
+void FakeSupplicant::ReleaseReplies() {
+    {
+        std::lock_guard lock(mutex_);
+        hold_.clear();
+        for (Late& l : late_) {
+            if (l.held) {
+                l.held = false;
+                l.due = std::chrono::steady_clock::now();
+            }
+        }
+    }
+    [[maybe_unused]] const ssize_t ignored = ::write(wake_[1], "x", 1);
+}
+
 void FakeSupplicant::AnswerOnly(std::vector<std::string> prefixes) {
     std::lock_guard lock(mutex_);
     answerOnly_ = std::move(prefixes);
@@ -244,7 +263,7 @@ void FakeSupplicant::SendLateReplies() {
         std::lock_guard lock(mutex_);
         const auto now = std::chrono::steady_clock::now();
         for (auto it = late_.begin(); it != late_.end();) {
-            if (settling_ || it->due <= now) {
+            if (settling_ || (!it->held && it->due <= now)) {
                 due.push_back(std::move(*it));
                 it = late_.erase(it);
             } else {
@@ -264,6 +283,9 @@ void FakeSupplicant::Serve() {
         {
             std::lock_guard lock(mutex_);
             for (const Late& l : late_) {
+                if (l.held) {
+                    continue;
+                }
                 const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                                       l.due - std::chrono::steady_clock::now())
                                       .count();
@@ -300,6 +322,7 @@ void FakeSupplicant::Serve() {
 
         std::chrono::milliseconds delay{0};
         Hold hold = Hold::Others;
+        bool held = false;
         bool answer = true;
         bool die = false;
         {
@@ -311,6 +334,9 @@ void FakeSupplicant::Serve() {
                     hold = how.second;
                 }
             }
+            held = !settling_ && std::any_of(hold_.begin(), hold_.end(), [&](const std::string& p) {
+                return StartsWith(command, p);
+            });
             answer = answerOnly_.empty() ||
                      std::any_of(answerOnly_.begin(), answerOnly_.end(),
                                  [&](const std::string& p) { return StartsWith(command, p); });
@@ -336,8 +362,11 @@ void FakeSupplicant::Serve() {
             Client& client = clients_[address];
             previous = repeat_ ? client.lastReply : std::string();
             client.lastReply = reply;
-            if (answer && late && hold == Hold::ThisReply) {
-                late_.push_back({std::chrono::steady_clock::now() + delay, address, reply});
+            if (answer && held) {
+                late_.push_back({true, std::chrono::steady_clock::now(), address, reply});
+                answer = false;
+            } else if (answer && late && hold == Hold::ThisReply) {
+                late_.push_back({false, std::chrono::steady_clock::now() + delay, address, reply});
                 answer = false;
             }
         }
@@ -385,7 +414,7 @@ std::string FakeSupplicant::Handle(const std::string& command, const std::string
     if (verb == "GET" && w.size() == 2) {
         return w[1] == "version" ? "2.10" : "FAIL\n";
     }
-    if (verb == "SET" || verb == "REASSOCIATE" || verb == "SCAN") {
+    if (verb == "SET" || verb == "REASSOCIATE" || verb == "SCAN" || verb == "SIGNAL_MONITOR") {
         return "OK\n";
     }
     if (verb == "SCAN_RESULTS") {

@@ -42,6 +42,11 @@ public:
     enum class Hold { Others, ThisReply };
     void Delay(const std::string& prefix, std::chrono::milliseconds delay,
                Hold hold = Hold::Others);
+    // Replies to commands that start with one of these ("" for all) are held back until
+    // ReleaseReplies, while the daemon goes on answering the others: a test sees what the
+    // library answers while the daemon has not answered yet.
+    void HoldReplies(std::vector<std::string> prefixes);
+    void ReleaseReplies();
     // Commands that start with none of these get no reply at all (they still take effect).
     void AnswerOnly(std::vector<std::string> prefixes);
     // Before each reply, the client's previous reply comes once more.
@@ -75,6 +80,7 @@ private:
         std::string lastReply;
     };
     struct Late {
+        bool held = false;  // until ReleaseReplies
         std::chrono::steady_clock::time_point due;
         std::string to;
         std::string reply;
@@ -103,6 +109,7 @@ private:
     Delays delays_;
     std::vector<Late> late_;  // replies held back while others are answered
     std::vector<std::string> answerOnly_;
+    std::vector<std::string> hold_;
     bool repeat_ = false;
     std::string diePrefix_;
     int dieCountdown_ = 0;

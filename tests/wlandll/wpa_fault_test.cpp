@@ -1,8 +1,8 @@
 // The adapter library over a supplicant daemon that is slow, answers the wrong request,
 // floods events or dies: a fake daemon in the test's process, on the loopback interface.
 // Whatever the daemon does, the user's networks stay as they are, corvane leaves at most one
-// network of its own, the link values of one poll come from one answer, and a daemon that is
-// gone is an unplug.
+// network of its own, the getters answer at once from what the library last learnt, the link
+// values of one poll agree, and a daemon that is gone is an unplug.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -32,6 +32,55 @@ constexpr char kOwnTag[] = "\"corvane\"";
 
 const std::map<std::string, std::string> kUsersNetwork = {
     {"ssid", "\"home\""}, {"key_mgmt", "NONE"}, {"priority", "5"}};
+
+constexpr char kScanning[] = "wpa_state=SCANNING\naddress=02:00:00:00:00:99\n";
+
+// Asks again, as the program's poll timer does, until the library has heard from the daemon;
+// bounded.
+bool Eventually(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 6s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return done();
+}
+
+// Everything one status poll of the program reads.
+struct Seen {
+    int state = -1;
+    int auth = -1;
+    int signal = -1;
+    int quality = -1;
+    int rateKnown = -1;
+    int channel = -1;
+    bool operator==(const Seen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Seen& s) {
+    return out << "{state " << s.state << ", auth " << s.auth << ", signal " << s.signal << "/"
+               << s.quality << ", rate known " << s.rateKnown << ", channel " << s.channel << "}";
+}
+
+Seen See() {
+    Seen s;
+    int mode = 0;
+    char ssid[WLANDLL_LINK_SSID_SIZE];
+    unsigned char bssid[6];
+    API_GetStatusLinkInfo(&s.state, &mode, ssid, bssid);
+    s.auth = API_GetStatusAuthStatus();
+    API_GetStatusSignalInfo(&s.signal, &s.quality);
+    int rate = 0;
+    int index = 0;
+    s.rateKnown = API_GetTxRate(&rate, &index);
+    s.channel = API_GetChannel();
+    return s;
+}
+
+// What an adapter shows that is still starting: scanning, no link, the channel it was given.
+const Seen kNotYetKnown = {WLANDLL_LINK_SCANNING, WLANDLL_AUTH_NONE, 0, 0, 0, 1};
 
 class FakeDaemonTest : public ::testing::Test {
 protected:
@@ -101,7 +150,8 @@ protected:
         }
         EXPECT_TRUE(found) << "the user's network is gone";
         if (!fake_->Dead()) {
-            EXPECT_LE(OwnNetworks().size(), 1u) << "a second network of corvane's";
+            EXPECT_LE(OwnNetworks().size(), 1u) << "a second network of corvane's after "
+                                                << ::testing::PrintToString(fake_->Commands());
         }
     }
 
@@ -170,22 +220,28 @@ const LateCase kLateCases[] = {
 INSTANTIATE_TEST_SUITE_P(Delays, LateReplies, ::testing::ValuesIn(kLateCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Every reply late, from the first poll on.
+// Every reply late, once the link is known.
 class LateStatus : public FakeDaemonTest, public ::testing::WithParamInterface<LateCase> {};
 
-TEST_P(LateStatus, LinkValuesOfAPollComeFromOneAnswerAndADaemonThatMissesPingIsGone) {
+TEST_P(LateStatus, LinkValuesOfAPollAgreeAndADaemonThatMissesPingIsGone) {
     ASSERT_EQ(API_Initialize(), 1);
+    ASSERT_TRUE(Eventually([] { return Poll().first == WLANDLL_LINK_INFRASTRUCTURE; }));
     fake_->Delay("", GetParam().delay);
-    const auto [state, auth] = Poll();
-    EXPECT_EQ(state == WLANDLL_LINK_INFRASTRUCTURE, auth == WLANDLL_AUTH_OK)
-        << "state " << state << " with authentication " << auth;
-    if (GetParam().inTime) {
-        EXPECT_EQ(state, WLANDLL_LINK_INFRASTRUCTURE);
-        const auto commands = fake_->Commands();
-        EXPECT_EQ(std::count(commands.begin(), commands.end(), "STATUS"), 1)
-            << "the poll's questions did not share the answer";
-    }
+    // The program's polls go on while the daemon is slow; a daemon in time stays.
+    bool agree = true;
+    int polls = 0;
+    const bool ended = Eventually([&] {
+        const auto [state, auth] = Poll();
+        agree = agree && (state == WLANDLL_LINK_INFRASTRUCTURE) == (auth == WLANDLL_AUTH_OK);
+        return API_IsUnplug() == 1 || (GetParam().inTime && ++polls == 100);
+    });
+    EXPECT_TRUE(agree) << "state and authentication of one poll disagree";
     EXPECT_EQ(API_IsUnplug(), GetParam().inTime ? 0 : 1);
+    if (GetParam().inTime) {
+        EXPECT_EQ(Poll().first, WLANDLL_LINK_INFRASTRUCTURE);
+    } else {
+        EXPECT_TRUE(ended);
+    }
 }
 
 const LateCase kLateStatusCases[] = {
@@ -223,7 +279,7 @@ TEST_P(DaemonFaults, LeaveTheUsersNetworkAndEndInAKnownState) {
     const bool started = API_Initialize() == 1;
     const int committed = Apply("Cafe");
     const auto [state, auth] = Poll();
-    const int unplugged = API_IsUnplug();
+    const bool reached = Eventually([] { return API_IsUnplug() == GetParam().unplugged; });
     flooding = false;
     flood.join();
     fake_->Settle();
@@ -232,7 +288,7 @@ TEST_P(DaemonFaults, LeaveTheUsersNetworkAndEndInAKnownState) {
     EXPECT_EQ(committed, GetParam().committed);
     EXPECT_EQ(state == WLANDLL_LINK_INFRASTRUCTURE, auth == WLANDLL_AUTH_OK)
         << "state " << state << " with authentication " << auth;
-    EXPECT_EQ(unplugged, GetParam().unplugged);
+    EXPECT_TRUE(reached) << "unplugged should be " << GetParam().unplugged;
     ExpectUsersNetworkUntouchedAndOneOwn();
 
     if (fake_->Dead()) {
@@ -265,24 +321,33 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DaemonFaults, ::testing::ValuesIn(kFaultCases),
 
 TEST_F(FakeDaemonTest, AReplacedEventConnectionIsAttachedAgainAndItsStatusAskedAfresh) {
     ASSERT_EQ(API_Initialize(), 1);
-    ASSERT_EQ(Poll(), std::make_pair(WLANDLL_LINK_INFRASTRUCTURE, WLANDLL_AUTH_OK));
+    ASSERT_TRUE(Eventually(
+        [] { return Poll() == std::make_pair(WLANDLL_LINK_INFRASTRUCTURE, WLANDLL_AUTH_OK); }));
 
-    // One status request goes unanswered in time; the daemon then reports the link lost,
-    // an event the replaced connection never sees.
+    // One status request goes unanswered in time, so its connection is replaced; the daemon
+    // then reports the link lost, an event the replaced connection never sees.
     fake_->Delay("STATUS", 1500ms);
-    fake_->Event("CTRL-EVENT-SCAN-STARTED");  // the last answer no longer holds
-    const auto [state, auth] = Poll();
-    EXPECT_EQ(state == WLANDLL_LINK_INFRASTRUCTURE, auth == WLANDLL_AUTH_OK);
+    const auto attaches = [this] {
+        const auto commands = fake_->Commands();
+        return std::count(commands.begin(), commands.end(), "ATTACH");
+    };
+    ASSERT_TRUE(Eventually([&] {
+        const auto [state, auth] = Poll();
+        EXPECT_EQ(state == WLANDLL_LINK_INFRASTRUCTURE, auth == WLANDLL_AUTH_OK);
+        return attaches() >= 2;
+    }));
     fake_->Settle();
     fake_->Delay("STATUS", 0ms);
-    fake_->SetStatus("wpa_state=SCANNING\naddress=02:00:00:00:00:99\n");
+    fake_->SetStatus(kScanning);
     fake_->Event("CTRL-EVENT-DISCONNECTED bssid=02:00:00:00:00:01 reason=3");
 
-    EXPECT_EQ(Poll(), std::make_pair(WLANDLL_LINK_SCANNING, WLANDLL_AUTH_NONE));
+    EXPECT_TRUE(Eventually(
+        [] { return Poll() == std::make_pair(WLANDLL_LINK_SCANNING, WLANDLL_AUTH_NONE); }));
     EXPECT_EQ(fake_->Attached(), 1);
     EXPECT_EQ(API_IsUnplug(), 0);
     fake_->Event("CTRL-EVENT-TERMINATING");
-    EXPECT_EQ(API_IsUnplug(), 1) << "the new connection's events are not heard";
+    EXPECT_TRUE(Eventually([] { return API_IsUnplug() == 1; }))
+        << "the new connection's events are not heard";
 }
 
 TEST_F(FakeDaemonTest, ASocketOthersCouldHavePlacedIsNeverUsed) {
@@ -293,5 +358,76 @@ TEST_F(FakeDaemonTest, ASocketOthersCouldHavePlacedIsNeverUsed) {
     EXPECT_THAT(fake_->Commands(), IsEmpty());
     EXPECT_THAT(said, ::testing::HasSubstr("WlanDll: not using the control socket"));
 }
+
+// ---- the window's thread never waits ------------------------------------------------------
+
+// While the daemon holds its replies back, a getter that asked the daemon itself would wait
+// for its timeout and come back with nothing; the library answers at once from what it last
+// learnt, or with the values of an adapter still starting.
+struct NeverWaitCase {
+    const char* name;
+    bool fromTheStart;  // the replies are held before the first answer came
+    std::function<void(test::FakeSupplicant&)> fault;
+    bool gone;  // once the replies go through: an unplug; else the new status shows
+};
+
+class NeverWait : public FakeDaemonTest, public ::testing::WithParamInterface<NeverWaitCase> {};
+
+TEST_P(NeverWait, GettersAnswerAtOnceFromWhatTheLibraryKnows) {
+    Seen expected = kNotYetKnown;
+    if (GetParam().fromTheStart) {
+        fake_->HoldReplies({""});
+        ASSERT_EQ(API_Initialize(), 1) << "opening waited for the daemon's answer";
+    } else {
+        ASSERT_EQ(API_Initialize(), 1);
+        ASSERT_TRUE(Eventually([] { return See().signal > 0; }));
+        expected = See();
+        ASSERT_EQ(expected.state, WLANDLL_LINK_INFRASTRUCTURE);
+        fake_->HoldReplies({"STATUS", "SIGNAL_POLL"});
+    }
+    if (!GetParam().fromTheStart) {
+        // What a getter that asked would see next; the event says the last answer is old.
+        fake_->SetStatus(kScanning);
+        fake_->Event("CTRL-EVENT-SCAN-STARTED");
+    }
+    GetParam().fault(*fake_);
+
+    EXPECT_EQ(See(), expected);
+    EXPECT_EQ(See(), expected) << "a second poll";
+    if (!GetParam().fromTheStart) {
+        EXPECT_EQ(API_IsUnplug(), 0);
+    }
+
+    fake_->ReleaseReplies();
+    if (GetParam().gone) {
+        EXPECT_TRUE(Eventually([] { return API_IsUnplug() == 1; }));
+    } else {
+        const int now =
+            GetParam().fromTheStart ? WLANDLL_LINK_INFRASTRUCTURE : WLANDLL_LINK_SCANNING;
+        EXPECT_TRUE(Eventually([now] { return See().state == now; }));
+        EXPECT_EQ(API_IsUnplug(), 0);
+    }
+}
+
+const NeverWaitCase kNeverWaitCases[] = {
+    {"BeforeTheFirstAnswer", true, [](test::FakeSupplicant&) {}, false},
+    {"RepliesHeld", false, [](test::FakeSupplicant&) {}, false},
+    {"RepliesLateBy300ms", false, [](test::FakeSupplicant& d) { d.Delay("", 300ms); }, false},
+    {"RepliesLateBy1500ms", false, [](test::FakeSupplicant& d) { d.Delay("", 1500ms); }, true},
+    {"RepliesToTheWrongRequest", false, [](test::FakeSupplicant& d) { d.RepeatPreviousReply(); },
+     true},
+    {"OnlyAttachAnswered", false, [](test::FakeSupplicant& d) { d.AnswerOnly({"ATTACH"}); }, true},
+    {"EventFlood", false,
+     [](test::FakeSupplicant& d) {
+         for (int round = 0; round < 500; ++round) {
+             d.Flood("CTRL-EVENT-BSS-ADDED 3 02:00:00:00:00:07", 4);
+             d.Flood("CTRL-EVENT-SCAN-RESULTS", 1);
+         }
+     },
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Daemons, NeverWait, ::testing::ValuesIn(kNeverWaitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -182,13 +182,21 @@ bool ControlSocket::Ready(Clock::time_point deadline) {
     return true;
 }
 
-std::optional<std::string> ControlSocket::Receive(int timeoutMs) {
+bool ControlSocket::Interrupted() const {
+    if (interruptFd_ < 0) {
+        return false;
+    }
+    pollfd p{interruptFd_, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0;
+}
+
+std::optional<std::string> ControlSocket::Receive(int timeoutMs, bool wake) {
     if (fd_ < 0) {
         return std::nullopt;
     }
-    pollfd p{fd_, POLLIN, 0};
-    const int ready = ::poll(&p, 1, timeoutMs);
-    if (ready <= 0) {
+    pollfd p[3] = {{fd_, POLLIN, 0}, {interruptFd_, POLLIN, 0}, {wake ? wakeFd_ : -1, POLLIN, 0}};
+    const int ready = ::poll(p, 3, timeoutMs);
+    if (ready <= 0 || (p[0].revents & (POLLIN | POLLERR | POLLHUP)) == 0) {
         return std::nullopt;
     }
     // One buffer for the socket's life: filling a fresh 64 KiB for every reply cost more than
@@ -229,7 +237,7 @@ std::optional<std::string> ControlSocket::Exchange(std::string_view command,
     for (;;) {
         std::optional<std::string> datagram = Receive(MsUntil(deadline));
         if (!datagram) {
-            if (!broken_ && Clock::now() < deadline) {
+            if (!broken_ && Clock::now() < deadline && !Interrupted()) {
                 continue;
             }
             // The reply may still come: only a new connection is sure not to receive it.
@@ -250,7 +258,7 @@ std::optional<std::string> ControlSocket::Exchange(std::string_view command,
 
 std::optional<std::string> ControlSocket::Request(std::string_view command, int timeoutMs) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    if (!Ready(deadline)) {
+    if (Interrupted() || !Ready(deadline)) {
         return std::nullopt;
     }
     return Exchange(command, deadline);
@@ -270,7 +278,7 @@ std::optional<std::string> ControlSocket::NextEvent(int timeoutMs) {
     }
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        std::optional<std::string> datagram = Receive(MsUntil(deadline));
+        std::optional<std::string> datagram = Receive(MsUntil(deadline), true);
         if (!datagram) {
             return std::nullopt;
         }
@@ -278,6 +286,13 @@ std::optional<std::string> ControlSocket::NextEvent(int timeoutMs) {
             return datagram->substr(3);
         }
         // Not an event and no request waiting for it: a stray, never a reply.
+    }
+}
+
+void ControlSocket::SendOnly(std::string_view command) {
+    if (fd_ >= 0 && ::send(fd_, command.data(), command.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
+        GoneErrno(errno)) {
+        broken_ = true;
     }
 }
 

@@ -44,8 +44,18 @@ public:
     // connection has been replaced.
     bool Attach(int timeoutMs);
 
-    // The next event message (without its "<level>" prefix), waiting up to timeoutMs.
+    // The next event message (without its "<level>" prefix), waiting up to timeoutMs; nothing
+    // also when the wake descriptor becomes readable (the caller drains it).
     std::optional<std::string> NextEvent(int timeoutMs);
+
+    // A descriptor that, once readable, ends every wait at once: a request then fails and
+    // ends its connection. For a backend that is being stopped; -1 for none.
+    void SetInterrupt(int fd) { interruptFd_ = fd; }
+    bool Interrupted() const;
+    // A descriptor that ends NextEvent's wait; -1 for none.
+    void SetWake(int fd) { wakeFd_ = fd; }
+    // Sends a command without waiting for its reply.
+    void SendOnly(std::string_view command);
 
     // Set when a send or receive failed in a way that means the daemon is gone, or a new
     // connection could not be made.
@@ -61,7 +71,7 @@ private:
     void EndConnection();
     bool Ready(Clock::time_point deadline);
     std::optional<std::string> Exchange(std::string_view command, Clock::time_point deadline);
-    std::optional<std::string> Receive(int timeoutMs);
+    std::optional<std::string> Receive(int timeoutMs, bool wake = false);
     void SetAside(std::string_view event);
 
     std::string path_;
@@ -70,6 +80,8 @@ private:
     bool wantEvents_ = false;  // ATTACH every connection
     bool attached_ = false;    // the current connection is attached
     uint64_t generation_ = 0;
+    int interruptFd_ = -1;
+    int wakeFd_ = -1;
     std::string pendingEvents_;  // '\0'-separated events that arrived during a request
     std::string receiveBuffer_;  // kept between replies
 };

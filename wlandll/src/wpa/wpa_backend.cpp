@@ -5,6 +5,7 @@
 #include <linux/if_link.h>
 #include <net/if.h>
 #include <string.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include "copy_text.h"
 #include "wpa/system_bus.h"
@@ -27,13 +29,16 @@ using wlansim::ValidPassphrase;
 constexpr char kApiVersion[] = "corvane 1.0 over wpa_supplicant";
 constexpr int kStandard80211b = 1;
 constexpr int kRequestMs = 1000;
-constexpr int kReplyCacheMs = 100;
-// The channel timer ticks every 100 ms, the status poll every 500 ms: the channel is taken
-// from the poll's answer rather than asked ten times a second.
-constexpr int kChannelCacheMs = 500;
-// An answer this recent shows the daemon alive without a PING, and the interface is looked
-// up at most this often; both within the program's poll interval.
+// The program polls the status every 500 ms: the thread asks the daemon no more often, and
+// only while a getter was called within the last two seconds.
+constexpr int kRefreshMs = 500;
+constexpr int kAskedMs = 2000;
+// Scan results come in floods; the refusal they may show is looked at no more often.
+constexpr int kScanCheckMs = 500;
+// The interface is looked up at most this often: a card pulled out is seen within a second.
 constexpr int kAliveMs = 1000;
+// The driver reports crossings of this signal level with the monitor's events.
+constexpr char kSignalMonitor[] = "SIGNAL_MONITOR THRESHOLD=-70 HYSTERESIS=5";
 constexpr int kManagerCacheMs = 2000;
 constexpr int kHalfMbps[] = {2, 4, 11, 22};
 
@@ -117,6 +122,23 @@ std::optional<rtnl_link_stats> SysfsCounters(const std::string& interfaceName) {
     return stats;
 }
 
+// The interface's hardware address as /sys shows it; empty when it cannot be read.
+std::string InterfaceAddress(const std::string& interfaceName) {
+    const std::string path = "/sys/class/net/" + interfaceName + "/address";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return {};
+    }
+    char text[64];
+    const ssize_t n = ::read(fd, text, sizeof text);
+    ::close(fd);
+    std::string address(text, n > 0 ? static_cast<size_t>(n) : 0);
+    while (!address.empty() && (address.back() == '\n' || address.back() == ' ')) {
+        address.pop_back();
+    }
+    return address;
+}
+
 std::string KernelDriver(const std::string& interfaceName) {
     std::error_code ec;
     const std::filesystem::path driver =
@@ -127,9 +149,20 @@ std::string KernelDriver(const std::string& interfaceName) {
 }  // namespace
 
 WpaBackend::WpaBackend(std::string interfaceName, std::string controlDirectory)
-    : interface_(std::move(interfaceName)), directory_(std::move(controlDirectory)) {}
+    : interface_(std::move(interfaceName)), directory_(std::move(controlDirectory)) {
+    if (::pipe2(stopPipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        stopPipe_[0] = stopPipe_[1] = -1;
+    }
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
 
 WpaBackend::~WpaBackend() {
+    Stop();
+    for (const int fd : {stopPipe_[0], stopPipe_[1], wakeFd_}) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
     Wipe(pending_.wpaPskPassphrase);
     Wipe(committed_.wpaPskPassphrase);
     WipeFields(committedFields_);
@@ -137,53 +170,62 @@ WpaBackend::~WpaBackend() {
 
 // ---- open, close, unplug --------------------------------------------------------------
 
+// Connecting the socket is local: whatever needs the daemon's answers is the thread's, and
+// the getters answer "scanning, no link" until they come.
 int WpaBackend::Initialize() {
     if (open_ && !lost_) {
         return 1;
     }
-    if (!InterfaceExists() || !socket_.Open(SocketPath()) || !socket_.Attach(kRequestMs)) {
+    StopThread();
+    if (stopPipe_[0] < 0 || wakeFd_ < 0 || !InterfaceExists() || !socket_.Open(SocketPath())) {
         socket_.Close();
         return 0;
     }
     open_ = true;
     lost_ = false;
-    answeredAt_.reset();
     interfaceSeenAt_.reset();
-    generation_ = socket_.Generation();
-    ForgetReplies();
-    refusal_ = WLANDLL_AUTH_NONE;
-    // Unknown when the daemon does not say: the next commit looks again.
-    const std::optional<Networks> networks = ListNetworks(false);
-    networkId_ = networks && !networks->own.empty() ? networks->own.back() : -1;
+    {
+        std::lock_guard lock(mutex_);
+        known_ = {};
+        askedAt_ = Clock::now();  // the program's first poll follows
+        networkId_ = -1;
+    }
+    socket_.SetInterrupt(stopPipe_[0]);
+    socket_.SetWake(wakeFd_);
+    thread_ = std::thread([this] { Run(); });
     return 1;
+}
+
+void WpaBackend::StopThread() {
+    if (thread_.joinable()) {
+        [[maybe_unused]] const ssize_t written = ::write(stopPipe_[1], "x", 1);
+        thread_.join();
+    }
+    char drained[16];
+    while (stopPipe_[0] >= 0 && ::read(stopPipe_[0], drained, sizeof drained) > 0) {
+    }
 }
 
 int WpaBackend::IsUnplug() {
     if (!open_) {
         return InterfaceExists() ? 0 : 1;
     }
-    // A recent answer on the events' connection already shows the daemon alive.
-    const bool answered = answeredAt_ && std::chrono::steady_clock::now() - *answeredAt_ <
-                                             std::chrono::milliseconds(kAliveMs);
-    if (!lost_ && (!InterfaceStillThere() || (!answered && !Request("PING")))) {
+    Asked();  // the thread's refreshes show whether the daemon still answers
+    if (!lost_ && !InterfaceStillThere()) {
         Lost();
     }
-    PumpEvents();
     return lost_ ? 1 : 0;
 }
 
 int WpaBackend::Stop() {
+    StopThread();
     if (socket_.Connected() && !lost_) {
-        Request("DETACH");
+        socket_.SendOnly("DETACH");  // its answer is nobody's concern
     }
     socket_.Close();
     open_ = false;
     lost_ = false;
     return 1;
-}
-
-void WpaBackend::Lost() {
-    lost_ = true;
 }
 
 bool WpaBackend::InterfaceExists() const {
@@ -192,7 +234,7 @@ bool WpaBackend::InterfaceExists() const {
 
 // Looked up at most once per kAliveMs while open: a card pulled out is seen within a second.
 bool WpaBackend::InterfaceStillThere() {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = Clock::now();
     if (interfaceSeenAt_ && now - *interfaceSeenAt_ < std::chrono::milliseconds(kAliveMs)) {
         return true;
     }
@@ -212,41 +254,240 @@ int WpaBackend::RefuseSequence() {
     return Rejected();
 }
 
-// ---- requests and events --------------------------------------------------------------
-
-std::optional<std::string> WpaBackend::Request(std::string_view command, int timeoutMs) {
-    if (!open_ || lost_) {
-        return std::nullopt;
+// The lock is held on return: the getters read what the thread keeps without copying it.
+std::unique_lock<std::mutex> WpaBackend::Asked() {
+    std::unique_lock lock(mutex_);
+    const auto now = Clock::now();
+    const bool quiet = !askedAt_ || now - *askedAt_ >= std::chrono::milliseconds(kAskedMs);
+    askedAt_ = now;
+    if (quiet) {
+        Wake();
     }
-    std::optional<std::string> reply = socket_.Request(command, timeoutMs);
-    if (reply) {
-        answeredAt_ = std::chrono::steady_clock::now();
-    } else {
-        answeredAt_.reset();  // the next unplug check asks the daemon itself
+    return lock;
+}
+
+void WpaBackend::Wake() {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+}
+
+// ---- the thread -----------------------------------------------------------------------
+
+void WpaBackend::Run() {
+    bool attachedOnce = false;
+    std::optional<Clock::time_point> refreshedAt;
+    std::optional<Clock::time_point> scanCheckedAt;
+    bool scanCheckWanted = false;
+    while (!lost_ && !socket_.Interrupted()) {
+        if (!attachedOnce) {
+            // ATTACH first, so no event after the first answers is missed.
+            if (!socket_.Attach(kRequestMs)) {
+                if (socket_.Interrupted()) {
+                    break;
+                }
+                if (socket_.Broken() || !Ask("PING")) {
+                    Lost();
+                }
+                continue;
+            }
+            attachedOnce = true;
+            Ask(kSignalMonitor);  // a driver without the monitor is polled alone
+            if (std::optional<std::string> version = Ask("GET version");
+                version && version->rfind("FAIL", 0) != 0) {
+                std::lock_guard lock(mutex_);
+                known_.version = std::move(version);
+            }
+            FindOwnNetwork();
+        }
+        // Events first: however many there are, the thread reads them all before it asks.
+        while (!lost_) {
+            const std::optional<std::string> event = socket_.NextEvent(0);
+            if (!event) {
+                break;
+            }
+            if (event->rfind("CTRL-EVENT-SCAN-RESULTS", 0) == 0) {
+                scanCheckWanted = true;
+            }
+            HandleEvent(*event);
+        }
+        if (socket_.Broken()) {
+            Lost();
+        }
+        if (lost_ || socket_.Interrupted()) {
+            break;
+        }
+        const auto now = Clock::now();
+        bool asked = false;
+        std::optional<std::string> country;
+        {
+            std::lock_guard lock(mutex_);
+            asked = askedAt_ && now - *askedAt_ < std::chrono::milliseconds(kAskedMs);
+            country = std::move(country_);
+            country_.reset();
+        }
+        if (country) {
+            Ask("SET country " + *country);
+        }
+        const auto since = [](const std::optional<Clock::time_point>& at) {
+            return at ? std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *at)
+                            .count()
+                      : std::numeric_limits<int64_t>::max();
+        };
+        // A connection that was replaced after a timeout lost the events of the gap; the
+        // refreshes ask again what they would have said.
+        if (asked && since(refreshedAt) >= kRefreshMs) {
+            Refresh();
+            refreshedAt = Clock::now();
+        }
+        if (scanCheckWanted && since(scanCheckedAt) >= kScanCheckMs) {
+            scanCheckWanted = false;
+            CheckRefusalFromScan();
+            scanCheckedAt = Clock::now();
+        }
+        if (lost_) {
+            break;
+        }
+
+        // Sleep until an event comes, someone asks after a quiet time, or the next refresh
+        // is due.
+        int64_t waitMs = -1;
+        if (asked) {
+            waitMs = std::max<int64_t>(0, kRefreshMs - since(refreshedAt));
+        }
+        if (scanCheckWanted) {
+            const int64_t scanWait = std::max<int64_t>(0, kScanCheckMs - since(scanCheckedAt));
+            waitMs = waitMs < 0 ? scanWait : std::min(waitMs, scanWait);
+        }
+        if (waitMs != 0) {
+            const std::optional<std::string> event =
+                socket_.NextEvent(waitMs < 0 ? -1 : static_cast<int>(waitMs));
+            if (event) {
+                if (event->rfind("CTRL-EVENT-SCAN-RESULTS", 0) == 0) {
+                    scanCheckWanted = true;
+                }
+                HandleEvent(*event);
+            }
+        }
+        uint64_t wakes = 0;
+        [[maybe_unused]] const ssize_t read = ::read(wakeFd_, &wakes, sizeof wakes);
+    }
+}
+
+// A request of the thread. A daemon that lets a request go unanswered and then a PING as
+// well is gone.
+std::optional<std::string> WpaBackend::Ask(std::string_view command) {
+    std::optional<std::string> reply = socket_.Request(command, kRequestMs);
+    if (!reply && !socket_.Broken() && !socket_.Interrupted() && command != "PING" &&
+        !socket_.Request("PING", kRequestMs)) {
+        Lost();
     }
     if (socket_.Broken()) {
         Lost();
     }
-    if (socket_.Generation() != generation_) {
-        // The connection that carries the events was replaced: what they would have said is
-        // asked again.
-        generation_ = socket_.Generation();
-        ForgetReplies();
-    }
     return reply;
 }
+
+// STATUS, and SIGNAL_POLL while linked: the values of a poll come from one answer each.
+void WpaBackend::Refresh() {
+    const std::optional<std::string> status = Ask("STATUS");
+    if (!status) {
+        return;
+    }
+    KeyValues values = ParseKeyValues(*status);
+    KeyValues signal;
+    if (Field(values, "wpa_state") == "COMPLETED") {
+        if (const std::optional<std::string> poll = Ask("SIGNAL_POLL")) {
+            signal = ParseKeyValues(*poll);
+        }
+    }
+    std::lock_guard lock(mutex_);
+    known_.status = std::move(values);
+    known_.signal = std::move(signal);
+}
+
+void WpaBackend::HandleEvent(std::string_view event) {
+    std::lock_guard lock(mutex_);
+    if (event.rfind("CTRL-EVENT-TERMINATING", 0) == 0) {
+        Lost();
+    } else if (event.rfind("CTRL-EVENT-SIGNAL-CHANGE ", 0) == 0) {
+        // "above=1 signal=-60 noise=-95 txrate=11000": the values of the next SIGNAL_POLL,
+        // the rate in kbit/s.
+        std::string words(event.substr(event.find(' ') + 1));
+        std::replace(words.begin(), words.end(), ' ', '\n');
+        const KeyValues values = ParseKeyValues(words);
+        if (const auto rssi = values.find("signal"); rssi != values.end()) {
+            known_.signal["RSSI"] = rssi->second;
+        }
+        if (const auto noise = values.find("noise"); noise != values.end()) {
+            known_.signal["NOISE"] = noise->second;
+        }
+        if (const auto rate = values.find("txrate"); rate != values.end()) {
+            if (const std::optional<int> kbps = ParseInt(rate->second); kbps && *kbps > 0) {
+                known_.signal["LINKSPEED"] = std::to_string(*kbps / 1000);
+            }
+        }
+    } else if (event.rfind("CTRL-EVENT-CONNECTED", 0) == 0) {
+        known_.refusal = WLANDLL_AUTH_NONE;
+    } else if (event.rfind("CTRL-EVENT-SSID-TEMP-DISABLED id=" + std::to_string(networkId_) + " ",
+                           0) == 0 &&
+               event.find(" reason=WRONG_KEY") != std::string_view::npos) {
+        known_.refusal = WLANDLL_AUTH_KEY_MISMATCH;
+    }
+}
+
+void WpaBackend::CheckRefusalFromScan() {
+    wlansim::AdapterConfig committed;
+    {
+        std::lock_guard lock(mutex_);
+        if (networkId_ < 0 || Field(known_.status, "wpa_state") == "COMPLETED") {
+            return;
+        }
+        committed = committed_;
+    }
+    const std::optional<std::string> results = Ask("SCAN_RESULTS");
+    const int refusal =
+        results ? RefusalFromScan(ParseScanResults(*results), committed.ssid, committed) : 0;
+    Wipe(committed.wpaPskPassphrase);
+    if (!results) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    if (refusal != WLANDLL_AUTH_NONE || known_.refusal != WLANDLL_AUTH_KEY_MISMATCH) {
+        known_.refusal = refusal;
+    }
+}
+
+// Which network an earlier run left; unknown when the daemon does not say, and then the next
+// commit looks again.
+void WpaBackend::FindOwnNetwork() {
+    uint64_t commits = 0;
+    {
+        std::lock_guard lock(mutex_);
+        commits = commits_;
+    }
+    const std::optional<Networks> networks = ListNetworks(false);
+    std::lock_guard lock(mutex_);
+    if (networks && !networks->own.empty() && commits == commits_) {
+        networkId_ = networks->own.back();
+    }
+}
+
+// ---- connections of their own ---------------------------------------------------------
 
 // A connection for the requests that change the daemon's networks or settings, or decide
 // which network is corvane's: opened for them and closed after, so nothing that another
 // request left behind can answer them. A daemon that cannot be reached any more is gone.
-bool WpaBackend::OpenAlone(ControlSocket& alone) {
-    if (!open_ || lost_) {
+// Taking back a half-made network of corvane's is tried also when the thread has meanwhile
+// found the daemon gone: it may only be slow.
+bool WpaBackend::OpenAlone(ControlSocket& alone, bool evenIfLost) {
+    if (lost_ && !evenIfLost) {
         return false;
     }
     if (!alone.Open(SocketPath())) {
         Lost();
         return false;
     }
+    alone.SetInterrupt(stopPipe_[0]);
     return true;
 }
 
@@ -264,81 +505,6 @@ std::optional<std::string> WpaBackend::RequestAlone(std::string_view command) {
 
 bool WpaBackend::RequestAloneOk(std::string_view command) {
     return IsOk(RequestAlone(command));
-}
-
-void WpaBackend::PumpEvents() {
-    while (open_ && !lost_) {
-        const std::optional<std::string> event = socket_.NextEvent(0);
-        if (!event) {
-            break;
-        }
-        HandleEvent(*event);
-    }
-    if (socket_.Broken()) {
-        Lost();
-    }
-}
-
-void WpaBackend::HandleEvent(std::string_view event) {
-    ForgetReplies();  // whatever happened, the next question gets a fresh answer
-    if (event.rfind("CTRL-EVENT-TERMINATING", 0) == 0) {
-        Lost();
-    } else if (event.rfind("CTRL-EVENT-CONNECTED", 0) == 0) {
-        refusal_ = WLANDLL_AUTH_NONE;
-    } else if (event.rfind("CTRL-EVENT-SSID-TEMP-DISABLED id=" + std::to_string(networkId_) + " ",
-                           0) == 0 &&
-               event.find(" reason=WRONG_KEY") != std::string_view::npos) {
-        refusal_ = WLANDLL_AUTH_KEY_MISMATCH;
-    } else if (event.rfind("CTRL-EVENT-SCAN-RESULTS", 0) == 0) {
-        CheckRefusalFromScan();
-    }
-}
-
-void WpaBackend::CheckRefusalFromScan() {
-    if (networkId_ < 0 || Field(Status(), "wpa_state") == "COMPLETED") {
-        return;
-    }
-    const std::optional<std::string> results = Request("SCAN_RESULTS");
-    if (!results) {
-        return;
-    }
-    const int refusal = RefusalFromScan(ParseScanResults(*results), committed_.ssid, committed_);
-    if (refusal != WLANDLL_AUTH_NONE || refusal_ != WLANDLL_AUTH_KEY_MISMATCH) {
-        refusal_ = refusal;
-    }
-}
-
-const WpaBackend::KeyValues& WpaBackend::Status(int maxAgeMs) {
-    return CachedRequest("STATUS", status_, maxAgeMs);
-}
-
-const WpaBackend::KeyValues& WpaBackend::Status() {
-    return Status(kReplyCacheMs);
-}
-
-const WpaBackend::KeyValues& WpaBackend::SignalPoll() {
-    return CachedRequest("SIGNAL_POLL", signalPoll_, kReplyCacheMs);
-}
-
-// One status poll of the program asks for the link, signal, rate and channel in turn: they
-// share one answer of the daemon instead of a round trip each.
-// Without an answer the values are empty.
-const WpaBackend::KeyValues& WpaBackend::CachedRequest(std::string_view command, CachedReply& cache,
-                                                       int maxAgeMs) {
-    const auto now = std::chrono::steady_clock::now();
-    if (cache.reply && now - cache.at < std::chrono::milliseconds(maxAgeMs)) {
-        return cache.values;
-    }
-    cache.reply = Request(command);
-    cache.values = cache.reply ? ParseKeyValues(*cache.reply) : KeyValues{};
-    // Counted from the answer, so a slow daemon's answer still serves the whole poll.
-    cache.at = std::chrono::steady_clock::now();
-    return cache.values;
-}
-
-void WpaBackend::ForgetReplies() {
-    status_ = {};
-    signalPoll_ = {};
 }
 
 // The daemon's networks and which of them carry corvane's tag. Nothing when an answer is
@@ -384,9 +550,9 @@ int WpaBackend::AddNetwork(const std::vector<int>& known) {
 
 // Only a network the daemon has just said, on a connection of its own, to carry corvane's
 // tag is removed, by the next request on that connection.
-bool WpaBackend::RemoveIfOwn(int id) {
+bool WpaBackend::RemoveIfOwn(int id, bool evenIfLost) {
     ControlSocket alone;
-    if (!OpenAlone(alone)) {
+    if (!OpenAlone(alone, evenIfLost)) {
         return false;
     }
     const std::string number = std::to_string(id);
@@ -410,15 +576,15 @@ int WpaBackend::GetAPIVersion(char* version) {
     return 1;
 }
 
+// The daemon's address once it said it, the interface's own before.
 int WpaBackend::GetMacAddress(unsigned char* mac) {
-    Bssid value{};
-    const KeyValues& status = Status();
-    const auto address = status.find("address");
-    const std::optional<Bssid> parsed =
-        address != status.end() ? ParseBssid(address->second) : std::nullopt;
-    if (parsed) {
-        value = *parsed;
+    const auto lock = Asked();
+    const Known& known = known_;
+    std::optional<Bssid> parsed = ParseBssid(Field(known.status, "address"));
+    if (!parsed && Alive()) {
+        parsed = ParseBssid(InterfaceAddress(interface_));
     }
+    const Bssid value = parsed.value_or(Bssid{});
     if (mac != nullptr) {
         std::memcpy(mac, value.data(), value.size());
     }
@@ -426,32 +592,34 @@ int WpaBackend::GetMacAddress(unsigned char* mac) {
 }
 
 int WpaBackend::GetDriverDescription(char* description, char* driverVersion) {
-    const std::optional<std::string> version = Request("GET version");
-    const bool ok = version.has_value() && version->rfind("FAIL", 0) != 0;
+    const auto lock = Asked();
+    const Known& known = known_;
+    const bool ok = Alive();
     CopyText(ok ? interface_ + " (" + KernelDriver(interface_) + ")" : std::string(), description,
              WLANDLL_DESCRIPTION_SIZE);
-    CopyText(ok ? "wpa_supplicant " + *version : std::string(), driverVersion,
-             WLANDLL_DRIVER_VERSION_SIZE);
+    // The version follows once the daemon has told it.
+    CopyText(!ok             ? std::string()
+             : known.version ? "wpa_supplicant " + *known.version
+                             : std::string("wpa_supplicant"),
+             driverVersion, WLANDLL_DRIVER_VERSION_SIZE);
     return ok ? 1 : 0;
 }
 
 // ---- link and signal ------------------------------------------------------------------
 
 int WpaBackend::GetStatusSignalInfo(int* signalStrength, int* linkQuality) {
-    PumpEvents();
+    const auto lock = Asked();
+    const Known& known = known_;
     int signal = 0;
     int quality = 0;
-    bool ok = open_ && !lost_;
-    if (ok && Field(Status(), "wpa_state") == "COMPLETED") {
-        const KeyValues& values = SignalPoll();
-        const auto rssi = values.find("RSSI");
-        const auto noise = values.find("NOISE");
-        const std::optional<int> dbm = rssi != values.end() ? ParseInt(rssi->second) : std::nullopt;
+    bool ok = Alive();
+    if (ok && Field(known.status, "wpa_state") == "COMPLETED") {
+        const std::optional<int> dbm = ParseInt(Field(known.signal, "RSSI"));
         ok = dbm.has_value();
         if (dbm) {
             signal = PercentFromDbm(*dbm);
-            quality = QualityPercent(
-                *dbm, noise != values.end() ? ParseInt(noise->second) : std::nullopt);
+            const std::string_view noise = Field(known.signal, "NOISE");
+            quality = QualityPercent(*dbm, noise.empty() ? std::nullopt : ParseInt(noise));
         }
     }
     if (signalStrength != nullptr) {
@@ -465,22 +633,25 @@ int WpaBackend::GetStatusSignalInfo(int* signalStrength, int* linkQuality) {
 
 int WpaBackend::GetStatusLinkInfo(int* linkState, int* networkMode, char* ssid,
                                   unsigned char* bssid) {
-    PumpEvents();
-    const KeyValues& status = Status();
-    int state = LinkStateFor(Field(status, "wpa_state"), Field(status, "mode"));
+    const auto lock = Asked();
+    const Known& known = known_;
+    const bool ok = Alive();
+    int state = ok ? LinkStateFor(Field(known.status, "wpa_state"), Field(known.status, "mode"))
+                   : WLANDLL_LINK_SCANNING;
     std::string linkSsid;
     Bssid linkBssid{};
     if (state != WLANDLL_LINK_SCANNING) {
-        linkSsid = DecodeSsid(Field(status, "ssid")).value_or(std::string());
-        linkBssid = ParseBssid(Field(status, "bssid")).value_or(Bssid{});
-    } else if (refusal_ != WLANDLL_AUTH_NONE) {
+        linkSsid = DecodeSsid(Field(known.status, "ssid")).value_or(std::string());
+        linkBssid = ParseBssid(Field(known.status, "bssid")).value_or(Bssid{});
+    } else if (ok && known.refusal != WLANDLL_AUTH_NONE) {
         state = WLANDLL_LINK_REFUSED;
     }
+    const bool infrastructure = committed_.infrastructure;
     if (linkState != nullptr) {
         *linkState = state;
     }
     if (networkMode != nullptr) {
-        *networkMode = committed_.infrastructure ? 1 : 0;
+        *networkMode = infrastructure ? 1 : 0;
     }
     if (ssid != nullptr) {
         std::memset(ssid, 0, WLANDLL_LINK_SSID_SIZE);
@@ -489,43 +660,44 @@ int WpaBackend::GetStatusLinkInfo(int* linkState, int* networkMode, char* ssid,
     if (bssid != nullptr) {
         std::memcpy(bssid, linkBssid.data(), linkBssid.size());
     }
-    return open_ && !lost_ ? 1 : 0;
+    return ok ? 1 : 0;
 }
 
 int WpaBackend::GetTxRate(int* rateHalfMbps, int* rateIndex) {
+    const auto lock = Asked();
+    const Known& known = known_;
     int index = 0;
-    bool known = false;
-    if (open_ && !lost_) {
-        const KeyValues& values = SignalPoll();
-        const auto speed = values.find("LINKSPEED");
-        if (speed != values.end()) {
-            if (const std::optional<int> mbps = ParseInt(speed->second)) {
-                index = RateIndexFromMbps(*mbps);
-                known = true;
-            }
+    bool rateKnown = false;
+    if (Alive()) {
+        if (const std::optional<int> mbps = ParseInt(Field(known.signal, "LINKSPEED"))) {
+            index = RateIndexFromMbps(*mbps);
+            rateKnown = true;
         }
     }
     if (rateHalfMbps != nullptr) {
-        *rateHalfMbps = known ? kHalfMbps[index] : 0;
+        *rateHalfMbps = rateKnown ? kHalfMbps[index] : 0;
     }
     if (rateIndex != nullptr) {
         *rateIndex = index;
     }
-    return known ? 1 : 0;
+    return rateKnown ? 1 : 0;
 }
 
 int WpaBackend::GetChannel() {
-    if (!open_ || lost_) {
+    if (!Alive()) {
         return 0;
     }
+    const auto lock = Asked();
+    const Known& known = known_;
     // The program reads 0 as an adapter that does not work; a card that is scanning, or linked
     // outside the 2.4 GHz band, reports the channel it was given instead.
-    const std::optional<int> frequency = ParseInt(Field(Status(kChannelCacheMs), "freq"));
+    const std::optional<int> frequency = ParseInt(Field(known.status, "freq"));
     const int channel = frequency ? ChannelFromFrequency(*frequency) : 0;
     return channel != 0 ? channel : committed_.channel;
 }
 
 int WpaBackend::GetPrivacy(int* privacyMode, int* keyLength) {
+    std::lock_guard lock(mutex_);
     if (privacyMode != nullptr) {
         *privacyMode = open_ ? committed_.privacyMode : 0;
     }
@@ -536,11 +708,12 @@ int WpaBackend::GetPrivacy(int* privacyMode, int* keyLength) {
 }
 
 int WpaBackend::GetStatusAuthStatus() {
-    PumpEvents();
-    if (!open_ || lost_) {
+    const auto lock = Asked();
+    const Known& known = known_;
+    if (!Alive()) {
         return WLANDLL_AUTH_NONE;
     }
-    return Field(Status(), "wpa_state") == "COMPLETED" ? WLANDLL_AUTH_OK : refusal_;
+    return Field(known.status, "wpa_state") == "COMPLETED" ? WLANDLL_AUTH_OK : known.refusal;
 }
 
 int WpaBackend::GetStatistics(uint32_t* counters) {
@@ -548,7 +721,7 @@ int WpaBackend::GetStatistics(uint32_t* counters) {
         return 0;
     }
     std::memset(counters, 0, sizeof(uint32_t) * WLANDLL_STATISTICS_COUNT);
-    if (!open_ || lost_) {
+    if (!Alive()) {
         return 0;
     }
     std::optional<rtnl_link_stats> kernel = SysfsCounters(interface_);
@@ -600,10 +773,16 @@ int WpaBackend::EnableZeroConfig(int enable) {
 
 int WpaBackend::SetChannelPlanByCountry(int countryCode) {
     const std::optional<std::string_view> country = CountryForCode(countryCode);
-    if (!country) {
+    if (!country || !Alive()) {
         return Rejected();
     }
-    return RequestAloneOk("SET country " + std::string(*country)) ? 1 : 0;
+    // Set by the thread: the daemon's answer changes nothing the program does next.
+    {
+        std::lock_guard lock(mutex_);
+        country_ = std::string(*country);
+    }
+    Wake();
+    return 1;
 }
 
 int WpaBackend::SetNetworkType(int infrastructure) {
@@ -690,7 +869,7 @@ int WpaBackend::SetBeaconInterval(int interval) {
 int WpaBackend::SetSSID(const char* ssid) {
     const bool refused = sequenceRefused_;
     sequenceRefused_ = false;  // the next apply sequence starts clean
-    if (!open_ || lost_ || ssid == nullptr || refused || std::strlen(ssid) > 32) {
+    if (!Alive() || ssid == nullptr || refused || std::strlen(ssid) > 32) {
         return Rejected();
     }
     wlansim::AdapterConfig next = pending_;
@@ -707,7 +886,12 @@ int WpaBackend::SetSSID(const char* ssid) {
         WipeFields(fields);
         return Rejected();
     }
-    if (networks->own == std::vector<int>{networkId_} && fields == committedFields_) {
+    int networkId = -1;
+    {
+        std::lock_guard lock(mutex_);
+        networkId = networkId_;
+    }
+    if (networks->own == std::vector<int>{networkId} && fields == committedFields_) {
         WipeFields(fields);
         return 1;  // the same network again: keep the link
     }
@@ -723,8 +907,10 @@ int WpaBackend::SetSSID(const char* ssid) {
     }
     for (const int old : networks->own) {
         const bool removed = ok && RemoveIfOwn(old);
-        if (removed && old == networkId_) {
+        if (removed && old == networkId) {
+            std::lock_guard lock(mutex_);
             networkId_ = -1;
+            ++commits_;
             WipeFields(committedFields_);
         }
         ok = removed;
@@ -732,19 +918,23 @@ int WpaBackend::SetSSID(const char* ssid) {
     ok = ok && RequestAloneOk("ENABLE_NETWORK " + std::to_string(id));
     if (!ok) {
         if (id >= 0) {
-            RemoveIfOwn(id);
+            RemoveIfOwn(id, true);
         }
         WipeFields(fields);
         return Rejected();
     }
     RequestAloneOk("REASSOCIATE");
-    networkId_ = id;
-    ForgetReplies();
-    Wipe(committed_.wpaPskPassphrase);
-    committed_ = std::move(next);
+    {
+        std::lock_guard lock(mutex_);
+        networkId_ = id;
+        ++commits_;
+        Wipe(committed_.wpaPskPassphrase);
+        committed_ = std::move(next);
+        known_.refusal = WLANDLL_AUTH_NONE;
+    }
     WipeFields(committedFields_);
     committedFields_ = std::move(fields);
-    refusal_ = WLANDLL_AUTH_NONE;
+    Wake();
     return 1;
 }
 
@@ -789,7 +979,7 @@ public:
 std::unique_ptr<wlansim::Backend::SurveyWait> WpaBackend::BeginSurvey() {
     auto wait = std::make_unique<ScanWait>();
     ControlSocket& scanSocket = wait->socket;
-    if (!open_ || lost_ || !scanSocket.Open(SocketPath()) || !scanSocket.Attach(kRequestMs)) {
+    if (!Alive() || !scanSocket.Open(SocketPath()) || !scanSocket.Attach(kRequestMs)) {
         return nullptr;
     }
     // FAIL-BUSY means a scan is already running: its results event serves as well. Any other
@@ -811,7 +1001,7 @@ int WpaBackend::EndSurvey(SurveyWait& wait, WlanSurveyEntry* entries) {
         scanSocket.Request("DETACH", kRequestMs);
     }
     scanSocket.Close();
-    if (!open_ || lost_ || entries == nullptr) {
+    if (!Alive() || entries == nullptr) {
         return -1;
     }
     if (!text) {

@@ -1,18 +1,27 @@
 // The adapter library over the supplicant daemon: the same calls as the simulated adapter,
 // carried out on a real interface through the daemon's control socket. The configuration
 // calls of an apply sequence are collected and committed as one network of the daemon when
-// API_SetSSID ends the sequence. Not thread-safe except SiteSurvey's wait; the exported
-// functions serialise access.
+// API_SetSSID ends the sequence.
+//
+// The caller's thread is the program's window thread, so only the survey and the commit wait
+// for the daemon (each within its bound). A thread of the backend owns the attached
+// connection: it follows the daemon's events and, while someone asks, refreshes the status
+// and the signal at most every 500 ms; the getters answer from what it last learnt.
+// The exported functions serialise the calls; the backend's own lock guards what the
+// thread shares with them.
 #ifndef WLANDLL_SRC_WPA_WPA_BACKEND_H
 #define WLANDLL_SRC_WPA_WPA_BACKEND_H
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backend.h"
@@ -30,7 +39,9 @@ inline constexpr int kSurveyWaitMs = 5000;
 class WpaBackend : public wlansim::Backend {
 public:
     WpaBackend(std::string interfaceName, std::string controlDirectory);
-    ~WpaBackend();
+    ~WpaBackend() override;
+    WpaBackend(const WpaBackend&) = delete;
+    WpaBackend& operator=(const WpaBackend&) = delete;
 
     const std::string& interfaceName() const { return interface_; }
 
@@ -71,25 +82,34 @@ public:
     int EndSurvey(SurveyWait& wait, WlanSurveyEntry* entries) override;
 
 private:
-    std::optional<std::string> Request(std::string_view command, int timeoutMs = 1000);
-    bool OpenAlone(ControlSocket& alone);
-    std::optional<std::string> RequestAlone(std::string_view command);
-    bool RequestAloneOk(std::string_view command);
-    void PumpEvents();
+    using Clock = std::chrono::steady_clock;
+    using KeyValues = std::map<std::string, std::string, std::less<>>;
+
+    // What the thread last learnt of the daemon, copied out under the lock.
+    struct Known {
+        KeyValues status;  // empty until the first answer
+        KeyValues signal;  // SIGNAL_POLL's answer while linked, with the monitor's changes
+        std::optional<std::string> version;
+        int refusal = WLANDLL_AUTH_NONE;
+    };
+
+    // Runs on the thread.
+    void Run();
+    std::optional<std::string> Ask(std::string_view command);
+    void Refresh();
     void HandleEvent(std::string_view event);
     void CheckRefusalFromScan();
-    using KeyValues = std::map<std::string, std::string, std::less<>>;
-    // An answer and its values, parsed once for all the calls that read it.
-    struct CachedReply {
-        std::optional<std::string> reply;
-        KeyValues values;
-        std::chrono::steady_clock::time_point at;
-    };
-    const KeyValues& Status(int maxAgeMs);
-    const KeyValues& Status();
-    const KeyValues& SignalPoll();
-    const KeyValues& CachedRequest(std::string_view command, CachedReply& cache, int maxAgeMs);
-    void ForgetReplies();
+    void FindOwnNetwork();
+
+    // Called by the getters: someone asks, so the thread keeps the values fresh.
+    std::unique_lock<std::mutex> Asked();
+    void Wake();
+    void StopThread();
+    bool Alive() const { return open_ && !lost_; }
+
+    bool OpenAlone(ControlSocket& alone, bool evenIfLost = false);
+    std::optional<std::string> RequestAlone(std::string_view command);
+    bool RequestAloneOk(std::string_view command);
     struct Networks {
         std::vector<int> ids;
         std::vector<int> own;  // carrying corvane's tag
@@ -97,32 +117,39 @@ private:
     };
     std::optional<Networks> ListNetworks(bool withPriorities);
     int AddNetwork(const std::vector<int>& known);
-    bool RemoveIfOwn(int id);
+    bool RemoveIfOwn(int id, bool evenIfLost = false);
     bool InterfaceExists() const;
     bool InterfaceStillThere();
     std::string SocketPath() const;
-    void Lost();
+    void Lost() { lost_ = true; }
     int RefuseSequence();  // a value the sequence needs cannot be honoured: commit nothing
 
     std::string interface_;
     std::string directory_;
-    ControlSocket socket_;
+    int stopPipe_[2] = {-1, -1};  // readable while the thread is to end
+    int wakeFd_ = -1;             // an eventfd: someone asks after a quiet time
+
+    // The caller's, under the library lock.
     bool open_ = false;
-    bool lost_ = false;
     wlansim::AdapterConfig pending_;
-    bool sequenceRefused_ = false;      // a value of this sequence could not be honoured
-    wlansim::AdapterConfig committed_;  // with the SSID it was committed for
+    bool sequenceRefused_ = false;  // a value of this sequence could not be honoured
     std::vector<std::pair<std::string, std::string>> committedFields_;
-    int networkId_ = -1;
-    int refusal_ = WLANDLL_AUTH_NONE;
-    uint64_t generation_ = 0;  // of socket_, when its events were last known complete
-    CachedReply status_;
-    CachedReply signalPoll_;
-    // When the events' connection last had an answer, with no request failing since.
-    std::optional<std::chrono::steady_clock::time_point> answeredAt_;
-    std::optional<std::chrono::steady_clock::time_point> interfaceSeenAt_;
+    std::optional<Clock::time_point> interfaceSeenAt_;
     std::optional<bool> managed_;
-    std::chrono::steady_clock::time_point managedAt_;
+    Clock::time_point managedAt_;
+    std::thread thread_;
+
+    // The thread's own.
+    ControlSocket socket_;  // attached; only the thread reads it
+
+    std::atomic<bool> lost_ = false;
+    mutable std::mutex mutex_;
+    Known known_;
+    std::optional<Clock::time_point> askedAt_;
+    std::optional<std::string> country_;  // to be set in the daemon
+    wlansim::AdapterConfig committed_;    // with the SSID it was committed for
+    int networkId_ = -1;
+    uint64_t commits_ = 0;
 };
 
 }  // namespace wpa
