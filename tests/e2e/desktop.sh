@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# End-to-end scenarios on a Wayland desktop whose tray hosts StatusNotifierItems (headless
-# sway with waybar, desktop_lib.sh): desktop.sh <name>
+# End-to-end scenarios on desktops whose tray hosts StatusNotifierItems (desktop_lib.sh):
+# headless sway with waybar, the Xfce panel on a virtual X display (xfce-*), and a session
+# bus beside trayer's XEmbed tray (xembed-*): desktop.sh <name>
 source "$(dirname "$0")/desktop_lib.sh"
 
 scenario=${1:?which scenario}
 case "$scenario" in
 xfce-*) start_xfce_session ;;
+xembed-*)
+    need dbus-daemon
+    start_display
+    start_bus
+    ;;
 *) start_session ;;
 esac
-tooltip_names() { item_property ToolTip | grep -q "$1"; }
+tooltip_names() { item_property ToolTip | grep -qF "$1"; }
 # The pixels of the panel's left end, where its tray is.
 tray_digest() { import -display "$DISPLAY" -window root -crop 120x28+0+0 rgb:- | md5sum; }
 tray_other_than() { [ "$(tray_digest)" != "$1" ]; }
@@ -18,6 +24,8 @@ sni-tray | xfce-tray)
     # The tray icon is an item of the tray: its picture follows the signal, activating it
     # opens the window, and Exit on its menu ends corvane.
     prepare_settings 1
+    # Hosts read the tooltip as markup: an SSID that looks like markup arrives escaped, once.
+    sed -i 's/^SSID=HomeNet$/SSID=Home<b>\&Net/' wlansim.ini
     if [ "$scenario" = xfce-tray ]; then
         start_corvane_on xcb
         shown() { dialog_visible; }
@@ -25,10 +33,10 @@ sni-tray | xfce-tray)
         start_corvane_wayland
         shown() { window_shown "$title"; }
     fi
-    wait_for 10 item_registered || fail "no item registered: $(tail -n 3 corvane.log)"
     wait_for 10 adapter_started || fail "the adapter did not start"
-    strong=$(icon_digest)
-    wait_for 10 tooltip_names HomeNet || fail "tooltip: $(item_property ToolTip)"
+    wait_for 10 item_registered || fail "no item registered: $(tail -n 3 corvane.log)"
+    strong=$(icon_digest) || fail "the item does not answer: $(tail -n 3 corvane.log)"
+    wait_for 10 tooltip_names "Home&lt;b&gt;&amp;Net'" || fail "tooltip: $(item_property ToolTip)"
     [ "$scenario" = sni-tray ] || drawn=$(tray_digest)
     sed -i 's/^Signal=80/Signal=10/' wlansim.ini
     touch -d "@$(($(date +%s) + 100))" wlansim.ini
@@ -73,6 +81,14 @@ wayland-first-start)
     wait_for 3 run "$post" "$title" 1177 || fail "corvane-post found no window"
     wait_for 5 ended "$app" || fail "corvane did not end on 1177 while the selector was open"
     grep -q '^FirstRun=Yes' OEM.tmp || fail "the first run counts as done"
+    ;;
+xembed-beside-bus)
+    # A session bus without a watcher of StatusNotifierItems: the icon docks by XEmbed.
+    prepare_settings 1
+    start_corvane_on xcb
+    wait_for 10 icon_shown || fail "no docked icon: $(tail -n 3 corvane.log)"
+    ! watcher_property IsStatusNotifierHostRegistered >/dev/null || fail "a watcher is there"
+    run "$post" "$title" 1177 && wait_for 5 ended "$app" || fail "corvane did not end on 1177"
     ;;
 wayland-message-box)
     # A message box on Wayland, answered by its buttons from the keyboard (a virtual keyboard

@@ -122,11 +122,18 @@ EOF
     wait_for 15 tray_host_registered || fail "no tray host on the bus: $(tail -n 3 panel.log)"
 }
 
-# corvane's item as "<bus name><object path>", as the watcher lists it.
+# corvane's item as "<bus name><object path>", as the watcher lists it. corvane replaces its
+# first icon as it starts, and a watcher can keep listing an item whose connection is gone
+# (the Xfce panel's does at times): the item is the one that answers.
 item_registered() {
-    item=$(watcher_property RegisteredStatusNotifierItems |
-        grep -o "'[^']*'" | tr -d "'" | head -n 1)
-    [ -n "$item" ]
+    local listed
+    for listed in $(watcher_property RegisteredStatusNotifierItems | grep -o "'[^']*'" |
+        tr -d "'"); do
+        item=$listed
+        item_property Id >/dev/null 2>&1 && return 0
+    done
+    item=
+    return 1
 }
 item_call() {  # item_call <interface.member> <args...>
     local member=$1
