@@ -857,7 +857,8 @@ TEST_F(MainDialogTest, TheLogoTakesItsImageSizeOverTheCurrentFaceColour) {
         const Image shot = GrabWindow(logo);
         ASSERT_EQ(shot.width, 266);
         ASSERT_EQ(shot.height, 60);
-        EXPECT_EQ(shot.At(background->x, background->y), face);
+        // On a face that is not near white the logo keeps a light plate, where it reads.
+        EXPECT_EQ(shot.At(background->x, background->y), LogoPlate(face));
         EXPECT_EQ(shot.At(picture->x, picture->y), imageDC.GetPixel(picture->x, picture->y));
     }
 }
