@@ -11,6 +11,12 @@ public:
     // characters outside ASCII, which the settings file cannot keep in a secret.
     void SetHexOnly(int mode) { m_nHexOnly = mode; }
     BOOL LastCharWasBackspace() const { return m_bLastWasBackspace; }
+    // Shows keys of up to `digits` characters whole in the field, the first digit included: a
+    // monospace face of the field's size, narrowed as far as the longest key needs.
+    void FitKeyLength(int digits);
+    // A read-only field still shows its key in full: it can be scrolled and selected.
+    void SetReadOnly(bool readOnly);
+    bool IsReadOnly() const;
 
     static bool IsHexDigit(char ch);
 

@@ -84,6 +84,7 @@ void CConfigurationTab::OnInitPage() {
     m_editPassphrase.SetHexOnly(0);
     m_editPassphrase.SetPasswordChar(g_maskPassphrase == 1 ? '*' : 0);
     m_editKey.SetPasswordChar(g_maskWepKey == 1 ? '*' : 0);
+    m_editKey.FitKeyLength(int(ProfileRecord::kWep128KeyDigits));
     m_editWpaPassphrase.SetPasswordChar(g_maskWpaPassphrase == 1 ? '*' : 0);
     LoadTexts();
     FillControls();
@@ -175,6 +176,8 @@ void CConfigurationTab::UpdateControlStates() {
         if (CWnd* control = GetDlgItem(row.controlId))
             control->EnableWindow(row.enabled[size_t(state)]);
     }
+    // A key made from the passphrase is shown to be read, not typed over.
+    m_editKey.SetReadOnly(state == configuration::kWepPassphrase);
     m_editKey.SetLimitText(g_workingSettings.keyLength == 64
                                ? UINT(ProfileRecord::kWep64KeyDigits)
                                : UINT(ProfileRecord::kWep128KeyDigits));
@@ -535,7 +538,7 @@ const std::array<EnabledRow, 11> kEnabledControls{{
     {IDC_WPA_PSK, {false, true, true, true}},
     {IDC_PASSPHRASE, {false, false, true, false}},
     {IDC_KEY_INDEX, {false, true, true, false}},
-    {IDC_KEY, {false, true, false, false}},
+    {IDC_KEY, {false, true, true, false}},  // read-only from a passphrase
     {IDC_WPA_PASSPHRASE, {false, false, false, true}},
     {IDC_WPA_PASSPHRASE_LABEL, {false, false, false, true}},
     {IDC_WPA_LENGTH_HINT, {false, false, false, true}},

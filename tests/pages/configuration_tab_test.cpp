@@ -1,10 +1,16 @@
 #include "pages/configuration_tab.h"
 
+#include <QFontMetrics>
+#include <QImage>
+#include <QLineEdit>
+
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "page_fixture.h"
 #include "pages/site_survey_tab.h"
+#include "platform/testing_qt.h"
 
 namespace {
 
@@ -56,7 +62,7 @@ struct StateRow {
 const StateRow kStates[] = {
     {"Off", State::Off, false, false, false, false, false, false, 0},
     {"WepManualEntry", State::Manual, true, true, false, true, true, false, IDC_MANUAL_ENTRY},
-    {"WepFromPassphrase", State::Passphrase, true, true, true, true, false, false,
+    {"WepFromPassphrase", State::Passphrase, true, true, true, true, true, false,
      IDC_CREATE_WITH_PASSPHRASE},
     {"WpaPsk", State::Tkip, false, true, false, false, false, true, IDC_WPA_PSK},
     {"WpaPskStoredAes", State::Aes, false, true, false, false, false, true, IDC_WPA_PSK},
@@ -714,5 +720,84 @@ TEST_F(PageTest, AdvancedSettingsOpensItsDialog) {
     EXPECT_EQ(modals.Count(), 1);
     EXPECT_EQ(title, "Advanced Settings");
 }
+
+// ---- the key field ---------------------------------------------------------------------------
+
+// The ink of a line edit's text: where it differs from the same field with its text colour
+// made transparent.
+struct InkSpan {
+    int left = INT32_MAX, right = -1;
+};
+InkSpan InkOf(QLineEdit& edit) {
+    const QImage with = edit.grab().toImage();
+    const QPalette palette = edit.palette();
+    QPalette hidden = palette;
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        hidden.setColor(group, QPalette::Text, Qt::transparent);
+    edit.setPalette(hidden);
+    const QImage without = edit.grab().toImage();
+    edit.setPalette(palette);
+    InkSpan span;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            if (with.pixel(x, y) != without.pixel(x, y)) {
+                span.left = std::min(span.left, x);
+                span.right = std::max(span.right, x);
+            }
+        }
+    }
+    return span;
+}
+
+struct KeyFieldCase {
+    const char* name;
+    State state;
+    int field;         // where the user types
+    const char* text;  // what is typed there
+    bool readOnly;
+};
+void PrintTo(const KeyFieldCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KeyField : public PageTest, public ::testing::WithParamInterface<KeyFieldCase> {};
+
+// A 128-bit key shows whole, its first digit included, also the one made from a passphrase,
+// which can be read and selected but not typed over.
+TEST_P(KeyField, ShowsTheWholeKey) {
+    const KeyFieldCase& c = GetParam();
+    Start([&](ProfileRecord& r) { Store(r, c.state, 128); });
+    ShowConfiguration();
+    SelectAllText(Page(), c.field);
+    TypeText(Page(), c.field, c.text);
+    auto* edit = qobject_cast<QLineEdit*>(ControlWidget(Page(), IDC_KEY));
+    ASSERT_NE(edit, nullptr);
+    const std::string key = edit->text().toStdString();
+    ASSERT_EQ(key.size(), 26u);
+    EXPECT_TRUE(Control(IDC_KEY).IsWindowEnabled());
+    EXPECT_EQ(edit->isReadOnly(), c.readOnly);
+    ASSERT_EQ(edit->echoMode(), QLineEdit::Normal) << "the key is shown in the clear";
+
+    edit->end(false);
+    const InkSpan ink = InkOf(*edit);
+    const int whole = QFontMetrics(edit->font()).boundingRect(edit->text()).width();
+    EXPECT_GT(ink.left, 1) << "the first digit is not cut at the frame";
+    EXPECT_LT(ink.right, edit->width() - 2) << "nor the last";
+    EXPECT_GE(ink.right - ink.left + 1, whole - 2) << "every digit shows";
+
+    if (c.readOnly) {
+        TypeText(Page(), IDC_KEY, "0");
+        EXPECT_EQ(edit->text().toStdString(), key) << "a made key is not typed over";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ConfigurationPage, KeyField,
+                         ::testing::Values(KeyFieldCase{"TypedDigits", State::Manual, IDC_KEY,
+                                                        "0123456789abcdef0123456789", false},
+                                           KeyFieldCase{"TypedWidestDigits", State::Manual, IDC_KEY,
+                                                        "DDDDDDDDDDDDDDDDDDDDDDDDDD", false},
+                                           KeyFieldCase{"FromPassphrase", State::Passphrase,
+                                                        IDC_PASSPHRASE, "corvane", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
