@@ -430,4 +430,20 @@ const NeverWaitCase kNeverWaitCases[] = {
 INSTANTIATE_TEST_SUITE_P(Daemons, NeverWait, ::testing::ValuesIn(kNeverWaitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(FakeDaemonTest, TheSignalMonitorsChangesShowWithoutAPoll) {
+    ASSERT_EQ(API_Initialize(), 1);
+    ASSERT_TRUE(Eventually([] { return See().signal > 0; }));
+    fake_->HoldReplies({"STATUS", "SIGNAL_POLL"});
+    fake_->Event("CTRL-EVENT-SIGNAL-CHANGE above=0 signal=-80 noise=-95 txrate=2000");
+
+    int rate = 0;
+    int index = -1;
+    EXPECT_TRUE(Eventually([&] {
+        API_GetTxRate(&rate, &index);
+        return See().signal == 40 && index == 1;  // -80 dBm, 2 Mbit/s
+    })) << See()
+        << ", rate index " << index;
+    EXPECT_EQ(See().state, WLANDLL_LINK_INFRASTRUCTURE);
+}
+
 }  // namespace
