@@ -39,7 +39,6 @@ constexpr int kScanCheckMs = 500;
 constexpr int kAliveMs = 1000;
 // The driver reports crossings of this signal level with the monitor's events.
 constexpr char kSignalMonitor[] = "SIGNAL_MONITOR THRESHOLD=-70 HYSTERESIS=5";
-constexpr int kManagerCacheMs = 2000;
 constexpr int kHalfMbps[] = {2, 4, 11, 22};
 
 bool IsOk(const std::optional<std::string>& reply) {
@@ -746,18 +745,11 @@ int WpaBackend::GetStatistics(uint32_t* counters) {
 // ---- the system's own manager ---------------------------------------------------------
 
 int WpaBackend::IsXPConfig() {
-    // Asked at every status poll; the manager's hold changes seldom, and a bus round trip
-    // each time would wake the manager too.
-    const auto now = std::chrono::steady_clock::now();
-    if (!managed_ || now - managedAt_ > std::chrono::milliseconds(kManagerCacheMs)) {
-        managed_ = NetworkManagerManages(interface_);
-        managedAt_ = now;
-    }
-    return *managed_ ? 1 : 0;
+    // Answered from the bus watch's kept state: no round trip per poll.
+    return NetworkManagerManages(interface_) ? 1 : 0;
 }
 
 int WpaBackend::EnableZeroConfig(int enable) {
-    managed_.reset();
     if (!NetworkManagerManages(interface_) && enable == 0) {
         return 1;  // nobody else holds the adapter
     }

@@ -135,8 +135,6 @@ private:
     bool sequenceRefused_ = false;  // a value of this sequence could not be honoured
     std::vector<std::pair<std::string, std::string>> committedFields_;
     std::optional<Clock::time_point> interfaceSeenAt_;
-    std::optional<bool> managed_;
-    Clock::time_point managedAt_;
     std::thread thread_;
 
     // The thread's own.
