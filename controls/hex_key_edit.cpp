@@ -1,14 +1,9 @@
 #include "controls/hex_key_edit.h"
 
-#include <QFontMetrics>
-#include <QLineEdit>
-#include <QStyle>
-#include <QStyleOptionFrame>
-
 #include <algorithm>
 #include <string>
 
-#include "platform/internal.h"
+#include "platform/dc.h"
 #include "platform/shell.h"
 
 namespace {
@@ -19,44 +14,34 @@ constexpr UINT kFirstNonAscii = 0x7F;
 }  // namespace
 
 void CHexKeyEdit::FitKeyLength(int digits) {
-    auto* edit = qobject_cast<QLineEdit*>(platform::detail::WidgetOf(this));
-    if (edit == nullptr || digits <= 0)
+    CFont* own = GetFont();
+    if (own == nullptr || digits <= 0)
         return;
-    QFont font = edit->font();
-    font.setFamily(QStringLiteral("Liberation Mono"));
-    font.setStyleHint(QFont::Monospace);
-    font.setStretch(QFont::Unstretched);
-    QStyleOptionFrame option;
-    option.initFrom(edit);
-    option.lineWidth = edit->hasFrame()
-                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
-                           : 0;
-    // The line edit keeps a small margin each side of the text, and room for the cursor.
-    constexpr int kInnerMargins = 2 * 2 + 1;
-    const int room =
-        edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() -
-        edit->textMargins().left() - edit->textMargins().right() - kInnerMargins;
+    CFont mono;
+    mono.CreateFontLike(*own, "Courier New");
+    CRect text;
+    GetRect(text);
+    const int room = text.Width();
     int widest = 0;
-    for (char digit : std::string("0123456789ABCDEFabcdef"))
-        widest = std::max(
-            widest, QFontMetrics(font).horizontalAdvance(QString(digits, QLatin1Char(digit))));
-    if (widest > room && room > 0)
-        font.setStretch(std::max(50, 100 * room / widest));
-    // The window layer keeps each control in its template font, re-applied on every polish:
-    // this field's own font is kept the same way.
-    font.setResolveMask(QFont::AllPropertiesResolved);
-    edit->setProperty("corvane.templateFont", font);
-    edit->setFont(font);
+    {
+        CClientDC dc(this);
+        dc.SelectObject(&mono);
+        for (char digit : std::string("0123456789ABCDEFabcdef"))
+            widest = std::max(
+                widest, static_cast<int>(dc.GetTextExtent(std::string(digits, digit).c_str()).cx));
+    }
+    CFont fitted;
+    fitted.CreateFontLike(*own, "Courier New",
+                          widest > room && room > 0 ? std::max(50, 100 * room / widest) : 100);
+    SetFont(&fitted);
 }
 
 void CHexKeyEdit::SetReadOnly(bool readOnly) {
-    if (auto* edit = qobject_cast<QLineEdit*>(platform::detail::WidgetOf(this)))
-        edit->setReadOnly(readOnly);
+    CEdit::SetReadOnly(readOnly ? TRUE : FALSE);
 }
 
 bool CHexKeyEdit::IsReadOnly() const {
-    auto* edit = qobject_cast<QLineEdit*>(platform::detail::WidgetOf(this));
-    return edit != nullptr && edit->isReadOnly();
+    return (GetStyle() & ES_READONLY) != 0;
 }
 
 bool CHexKeyEdit::IsHexDigit(char ch) {

@@ -9,14 +9,25 @@ BOOL CLogoStatic::LoadBitmaps(UINT imageId, UINT maskId) {
     m_bmpImage.LoadBitmap(imageId);
     m_bmpMask.LoadBitmap(maskId);
     m_bmpMaskCopy.LoadBitmap(maskId);
+    TakePictureSize();
     return TRUE;
+}
+
+void CLogoStatic::PreSubclassWindow() {
+    TakePictureSize();
+}
+
+// Sized before the first paint: a paint clips to the size the control had when it began.
+void CLogoStatic::TakePictureSize() {
+    const CSize size = m_bmpImage.GetSize();
+    if (GetSafeHwnd() != nullptr && size.cx > 0 && size.cy > 0)
+        SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
 }
 
 void CLogoStatic::OnPaint() {
     CPaintDC dc(this);
     const CSize size = m_bmpImage.GetSize();
     const int w = size.cx, h = size.cy;
-    SetWindowPos(nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER);
 
     if (m_bFirstPaint) {
         m_bmpBack.CreateCompatibleBitmap(&dc, w, h);

@@ -3,7 +3,7 @@
 // A picture with transparent parts: an image and a mask (black where the picture is)
 // composed over the current button-face colour, so it blends with a light page. The pictures
 // are drawn for a light face: on a darker one they keep a light plate of their own, where
-// their lettering reads. The control takes the image's size.
+// their lettering reads. The control takes the image's size as soon as it has both.
 #include "platform/controls.h"
 #include "platform/dc.h"
 
@@ -15,9 +15,12 @@ public:
     BOOL LoadBitmaps(UINT imageId, UINT maskId);
 
 protected:
+    void PreSubclassWindow() override;
     void OnPaint() override;
 
 private:
+    void TakePictureSize();
+
     bool m_bFirstPaint = true;
     CBitmap m_bmpMask;
     CBitmap m_bmpMaskCopy;  // scratch surface while composing

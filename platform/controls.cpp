@@ -279,7 +279,7 @@ public:
                 case SC_ComboBoxArrow:
                     return QRect(all.right() - arrow + 1, all.top(), arrow, all.height());
                 case SC_ComboBoxEditField:
-                    return all.adjusted(3, 2, -arrow - 1, -2);
+                    return EditField(*option, all.adjusted(3, 2, -arrow - 1, -2), widget);
                 case SC_ComboBoxFrame:
                 case SC_ComboBoxListBoxPopup:
                     return all;
@@ -290,7 +290,70 @@ public:
         return QProxyStyle::subControlRect(control, option, sub, widget);
     }
 
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                            QPainter* painter, const QWidget* widget) const override {
+        const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+        if (control != CC_ComboBox || combo == nullptr || !combo->editable ||
+            DrawsEditableArrow(*combo, widget)) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        // Some styles draw an edit field as low as the template's flat, with neither frame
+        // nor arrow: it is drawn as a line edit, with the style's frame and arrow.
+        QStyleOptionFrame frame;
+        frame.QStyleOption::operator=(*combo);
+        frame.lineWidth = pixelMetric(PM_DefaultFrameWidth, &frame, widget);
+        drawPrimitive(PE_PanelLineEdit, &frame, painter, widget);
+        QStyleOption arrow = *combo;
+        arrow.rect =
+            subControlRect(CC_ComboBox, combo, SC_ComboBoxArrow, widget).adjusted(2, 2, -3, -2);
+        drawPrimitive(PE_IndicatorArrowDown, &arrow, painter, widget);
+    }
+
 private:
+    // Whether the style draws an edit field's arrow where the template puts it: the arrow's
+    // place is not of one colour in the style's own picture of the box.
+    bool DrawsEditableArrow(const QStyleOptionComboBox& option, const QWidget* widget) const {
+        QStyleOptionComboBox probe = option;
+        probe.rect = QRect(QPoint(), option.rect.size());
+        probe.currentText.clear();
+        probe.currentIcon = QIcon();
+        QImage image(probe.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            baseStyle()->drawComplexControl(CC_ComboBox, &probe, &painter, widget);
+        }
+        const QRect arrow = subControlRect(CC_ComboBox, &probe, SC_ComboBoxArrow, widget)
+                                .adjusted(2, 2, -2, -2)
+                                .intersected(image.rect());
+        for (int y = arrow.top(); y <= arrow.bottom(); ++y) {
+            for (int x = arrow.left(); x <= arrow.right(); ++x) {
+                if (image.pixel(x, y) != image.pixel(arrow.topLeft())) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    // A list's text is drawn clear of the style's own arrow, where the style draws it wider
+    // than the template's, yet keeps room for the whole text where the box has it.
+    QRect EditField(const QStyleOptionComplex& option, QRect field, const QWidget* widget) const {
+        const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(&option);
+        if (combo == nullptr || combo->editable || widget == nullptr) {
+            return field;
+        }
+        const QRect styleArrow =
+            baseStyle()->subControlRect(CC_ComboBox, &option, SC_ComboBoxArrow, widget);
+        if (!styleArrow.isValid() || styleArrow.left() > field.right()) {
+            return field;
+        }
+        const int text = widget->fontMetrics().horizontalAdvance(combo->currentText) + 1;
+        const int clear = std::max(styleArrow.left() - 2, field.left() + text - 1);
+        field.setRight(std::min(field.right(), clear));
+        return field;
+    }
+
     // The style draws the box or circle; where it goes and where the text goes is the
     // template's, as styles place both with margins of their own.
     void DrawIndicatorButton(bool checkBox, const QStyleOptionButton& button, QPainter* painter,
@@ -364,7 +427,9 @@ protected:
     }
 };
 
-void KeepTemplateFont(QWidget* widget, const QFont& templateFont) {
+}  // namespace
+
+void KeepFont(QWidget* widget, const QFont& templateFont) {
     static QPointer<TemplateFontKeeper> keeper;
     if (keeper == nullptr) {
         keeper = new TemplateFontKeeper(QCoreApplication::instance());
@@ -385,6 +450,8 @@ void KeepTemplateFont(QWidget* widget, const QFont& templateFont) {
         }
     }
 }
+
+namespace {
 
 // Tabs as wide as their caption in the template font and one padding: all of them fit the
 // tab control, whatever the style would pad them to.
@@ -594,7 +661,7 @@ QWidget* CreateControlWidget(const ControlTemplate& tpl, QWidget* parent, Window
     SetState(widget, state);
     widget->installEventFilter(WindowEventFilter());
     if (state != nullptr && state->parent != nullptr && state->parent->dialog != nullptr) {
-        KeepTemplateFont(widget, TemplateFont(*state->parent->dialog));
+        KeepFont(widget, TemplateFont(*state->parent->dialog));
     }
     if ((tpl.style & kDisabled) != 0) {
         widget->setEnabled(false);
@@ -736,6 +803,35 @@ void CEdit::SetPasswordChar(char ch) {
         edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: %1; }")
                                 .arg(static_cast<int>(static_cast<unsigned char>(ch))));
     }
+}
+
+void CEdit::SetReadOnly(BOOL readOnly) {
+    if (auto* edit = As<QLineEdit>(this)) {
+        edit->setReadOnly(readOnly != FALSE);
+    }
+}
+
+void CEdit::GetRect(LPRECT rect) const {
+    auto* edit = As<QLineEdit>(this);
+    if (rect == nullptr) {
+        return;
+    }
+    *rect = RECT{};
+    if (edit == nullptr) {
+        return;
+    }
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame()
+                           ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit)
+                           : 0;
+    // The line edit keeps a small margin each side of the text, and room for the cursor.
+    constexpr int kInnerMargins = 2;
+    const QRect text = edit->style()
+                           ->subElementRect(QStyle::SE_LineEditContents, &option, edit)
+                           .marginsRemoved(edit->textMargins())
+                           .adjusted(kInnerMargins, 0, -kInnerMargins - 1, 0);
+    *rect = RECT{text.left(), text.top(), text.right() + 1, text.bottom() + 1};
 }
 
 char CEdit::GetPasswordChar() const {

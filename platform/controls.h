@@ -31,6 +31,10 @@ public:
     // 0 shows the text in plain; any other character masks it.
     void SetPasswordChar(char ch);
     char GetPasswordChar() const;
+    // A read-only edit still shows its text in full: it can be scrolled and selected.
+    void SetReadOnly(BOOL readOnly = TRUE);
+    // Where the text is drawn, in client coordinates: inside the frame and the margins.
+    void GetRect(LPRECT rect) const;
 
 protected:
     friend struct platform::detail::WindowState;

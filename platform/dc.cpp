@@ -1,6 +1,7 @@
 #include "platform/dc.h"
 
 #include <QFile>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
@@ -296,6 +297,19 @@ BOOL CFont::CreateFont(int height, int width, int /*escapement*/, int /*orientat
     d_->italic = italic != 0;
     d_->underline = underline != 0;
     d_->strikeOut = strikeOut != 0;
+    return TRUE;
+}
+
+BOOL CFont::CreateFontLike(const CFont& base, const char* faceName, int stretch) {
+    if (d_->created) {
+        return FALSE;
+    }
+    QFont font = platform::detail::FontOf(base);
+    const QString family = platform::detail::MapFaceName(faceName == nullptr ? "" : faceName);
+    font.setFamily(family);
+    font.setStyleHint(QFontInfo(QFont(family)).fixedPitch() ? QFont::Monospace : QFont::AnyStyle);
+    font.setStretch(std::clamp(stretch, 1, 4000));
+    platform::detail::SetFontOf(*this, font);
     return TRUE;
 }
 

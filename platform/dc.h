@@ -112,6 +112,9 @@ public:
     BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
                     BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision,
                     BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily, const char* faceName);
+    // `base`'s size, weight and slant in the face `faceName`, its letters at `stretch`
+    // percent of their designed width (100: as designed).
+    BOOL CreateFontLike(const CFont& base, const char* faceName, int stretch = 100);
 
 private:
     friend class CDC;

@@ -115,6 +115,8 @@ QWidget* CreateControlWidget(const ControlTemplate& tpl, QWidget* parent, Window
 std::unique_ptr<CWnd> CreateDefaultObject(ControlKind kind);
 void SetWidgetText(WindowState* state, const std::string& text);
 std::string WidgetText(const WindowState* state);
+// Keeps the widget, its parts and popups in `font` whatever a style's polish or a theme sets.
+void KeepFont(QWidget* widget, const QFont& font);
 
 // Fonts and drawing (dc.cpp).
 QString MapFaceName(const std::string& face);

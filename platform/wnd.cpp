@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QTimer>
@@ -334,6 +335,7 @@ void WindowState::Attach(WindowState* control, CWnd& object) {
     WndData& data = WndData::Of(object);
     data.window = control;
     data.ownsWindow = false;
+    object.PreSubclassWindow();
     if (control->widget != nullptr) {
         control->widget->update();  // it may paint itself now
     }
@@ -622,6 +624,10 @@ DWORD CWnd::GetStyle() const {
     if (!state->widget->isEnabled()) {
         style |= WS_DISABLED;
     }
+    if (auto* edit = qobject_cast<const QLineEdit*>(state->widget.data());
+        edit != nullptr && edit->isReadOnly()) {
+        style |= ES_READONLY;
+    }
     if (state->isControl() && state->control->kind == platform::ControlKind::ProgressBar &&
         (state->control->style & platform::kSmooth) != 0) {
         style |= PBS_SMOOTH;
@@ -657,6 +663,17 @@ CFont* CWnd::GetFont() const {
     }
     platform::detail::SetFontOf(*state->fontWrapper, state->widget->font());
     return state->fontWrapper.get();
+}
+
+void CWnd::SetFont(CFont* font, BOOL redraw) {
+    QWidget* widget = WidgetOf(this);
+    if (widget == nullptr || font == nullptr) {
+        return;
+    }
+    platform::detail::KeepFont(widget, platform::detail::FontOf(*font));
+    if (redraw != FALSE) {
+        widget->update();
+    }
 }
 
 void CWnd::SetIcon(HICON icon, BOOL /*bigIcon*/) {
@@ -822,6 +839,8 @@ BOOL CWnd::UpdateData(BOOL saveAndValidate) {
 }
 
 void CWnd::DoDataExchange(CDataExchange* /*pDX*/) {}
+
+void CWnd::PreSubclassWindow() {}
 
 UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs, void* /*unused*/) {
     WindowState* state = StateOf(this);

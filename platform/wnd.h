@@ -147,6 +147,7 @@ constexpr UINT SWP_NOACTIVATE = 0x0010;
 // GetStyle bits the program asks about.
 constexpr DWORD WS_VISIBLE = 0x10000000;
 constexpr DWORD WS_DISABLED = 0x08000000;
+constexpr DWORD ES_READONLY = 0x0800;
 constexpr DWORD PBS_SMOOTH = 0x01;
 constexpr DWORD PBS_VERTICAL = 0x04;  // never set: the templates have no vertical bars
 
@@ -211,6 +212,9 @@ public:
     void SetBkMode(int mode);
 
     CFont* GetFont() const;  // the window's own font (the template font for controls)
+    // The window's font from now on, in place of the template's, kept as the template font
+    // is whatever the desktop's theme sets.
+    void SetFont(CFont* font, BOOL redraw = TRUE);
     void SetIcon(HICON icon, BOOL bigIcon);
 
     // ---- geometry -----------------------------------------------------------------------
@@ -280,6 +284,8 @@ protected:
     // draws everything through a CPaintDC and the control's own drawing is skipped.
     virtual void OnPaint();
     virtual void DoDataExchange(CDataExchange* pDX);
+    // Once the object has been attached to a control, before the control's next paint.
+    virtual void PreSubclassWindow();
 
 private:
     friend struct platform::detail::WndData;

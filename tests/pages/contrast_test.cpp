@@ -202,7 +202,6 @@ TEST_P(PageContrast, EveryTextReads) {
         platform::testing::FireTimer(*g_currentPage, 1);
     }
     QWidget* top = platform::testing::WidgetOf(*dialog);
-    top->grab();  // the logos take their pictures' size in their first paint
     const QImage with = top->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QImage without;
     {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/dc.h"
 #include "platform/testing_qt.h"
 #include "window_fixture.h"
 
@@ -117,6 +118,32 @@ TEST_P(TemplateLookTest, TabsAreSizedFromTheTemplateFont) {
         EXPECT_EQ(bar->tabRect(i).width(), metrics.horizontalAdvance(captions[i]) + 12);
         EXPECT_LE(bar->tabRect(i).right(), bar->width());
     }
+}
+
+// A font the program gives a control stays the control's, as the template font would, when the
+// theme's fonts change.
+TEST_P(TemplateLookTest, AFontSetByTheProgramIsKept) {
+    RecordingDialog dialog;
+    ASSERT_TRUE(dialog.Create(kMainDialog));
+    CWnd* edit = dialog.GetDlgItem(kEdit);
+    ASSERT_NE(edit, nullptr);
+    CFont narrow;
+    ASSERT_TRUE(narrow.CreateFontLike(*edit->GetFont(), "Courier New", 80));
+    edit->SetFont(&narrow);
+    dialog.ShowWindow(SW_SHOW);
+    platform::testing::ProcessEvents();
+    if (GetParam().widgetClass == nullptr) {
+        QApplication::setFont(GetParam().font);
+    } else {
+        QApplication::setFont(GetParam().font, GetParam().widgetClass);
+    }
+    platform::testing::ProcessEvents();
+
+    const QFont font = ControlWidget(dialog, kEdit)->font();
+    EXPECT_EQ(QFontInfo(font).family(), "Liberation Mono");
+    EXPECT_EQ(QFontInfo(font).pointSize(), 8);
+    EXPECT_EQ(font.stretch(), 80);
+    ExpectTemplateFont(ControlWidget(dialog, kPassword), "the other edit");
 }
 
 INSTANTIATE_TEST_SUITE_P(
