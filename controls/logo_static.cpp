@@ -13,6 +13,12 @@ BOOL CLogoStatic::LoadBitmaps(UINT imageId, UINT maskId) {
     return TRUE;
 }
 
+LRESULT CLogoStatic::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_WINDOWPOSCHANGED)
+        TakePictureSize();
+    return CStatic::WindowProc(message, wParam, lParam);
+}
+
 void CLogoStatic::PreSubclassWindow() {
     TakePictureSize();
 }

@@ -15,6 +15,8 @@ public:
     BOOL LoadBitmaps(UINT imageId, UINT maskId);
 
 protected:
+    // A page may centre the control in a rectangle of its own: it keeps the picture's size.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void PreSubclassWindow() override;
     void OnPaint() override;
 

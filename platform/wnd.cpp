@@ -731,6 +731,7 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
         if (repaint) {
             widget->update();
         }
+        WindowState::Send(StateOf(this), WM_WINDOWPOSCHANGED, 0, 0);
     }
 }
 
@@ -761,6 +762,7 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
         (flags & SWP_NOSIZE) != 0 ? widget->size() : QSize(std::max(0, cx), std::max(0, cy));
     if (position != widget->pos() || size != widget->size()) {
         widget->setGeometry(QRect(position, size));
+        WindowState::Send(StateOf(this), WM_WINDOWPOSCHANGED, 0, 0);
     }
     return TRUE;
 }

@@ -91,6 +91,7 @@ constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_SHOWWINDOW = 0x0018;  // wParam TRUE: the window can now be seen; FALSE: not
 constexpr UINT WM_QUERYDRAGICON = 0x0037;
+constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;  // sent once MoveWindow or SetWindowPos moved it
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_TIMER = 0x0113;

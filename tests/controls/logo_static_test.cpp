@@ -30,7 +30,8 @@ inline constexpr std::array kLogoDialogs{
 struct LogoCase {
     const char* name;
     UINT image, mask;
-    bool loadedBeforeAttaching;  // the program loads them before the page exists
+    bool loadedBeforeAttaching;       // the program loads them before the page exists
+    bool centredKeepingTheRightEdge;  // a page moves the left edge alone
 };
 
 void PrintTo(const LogoCase& c, std::ostream* out) {
@@ -60,6 +61,13 @@ TEST_P(LogoStaticTest, TheFirstPaintShowsThePictureWhole) {
     ASSERT_TRUE(logo.SubclassDlgItem(kLogo, &dialog));
     if (!c.loadedBeforeAttaching)
         logo.LoadBitmaps(c.image, c.mask);
+    if (c.centredKeepingTheRightEdge) {
+        CRect rect;
+        logo.GetWindowRect(rect);
+        dialog.ScreenToClient(rect);
+        rect.left += 20;
+        logo.SetWindowPos(nullptr, rect.left, rect.top, rect.Width(), rect.Height(), SWP_NOZORDER);
+    }
     CBitmap picture;
     ASSERT_TRUE(picture.LoadBitmap(c.image));
     const CSize size = picture.GetSize();
@@ -73,10 +81,12 @@ TEST_P(LogoStaticTest, TheFirstPaintShowsThePictureWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, LogoStaticTest,
-    ::testing::Values(LogoCase{"LogoLoadedFirst", res::IDB_LOGO, res::IDB_LOGO_MASK, true},
-                      LogoCase{"BannerLoadedFirst", res::IDB_BANNER, res::IDB_BANNER_MASK, true},
-                      LogoCase{"BannerLoadedOnceAttached", res::IDB_BANNER, res::IDB_BANNER_MASK,
-                               false}),
+    ::testing::Values(
+        LogoCase{"LogoLoadedFirst", res::IDB_LOGO, res::IDB_LOGO_MASK, true, false},
+        LogoCase{"BannerLoadedFirst", res::IDB_BANNER, res::IDB_BANNER_MASK, true, false},
+        LogoCase{"BannerLoadedOnceAttached", res::IDB_BANNER, res::IDB_BANNER_MASK, false, false},
+        LogoCase{"BannerCentredKeepingItsRightEdge", res::IDB_BANNER, res::IDB_BANNER_MASK, true,
+                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
