@@ -359,10 +359,23 @@ private:
     void DrawIndicatorButton(bool checkBox, const QStyleOptionButton& button, QPainter* painter,
                              const QWidget* widget) const {
         QStyleOptionButton indicator = button;
-        indicator.rect = subElementRect(checkBox ? SE_CheckBoxIndicator : SE_RadioButtonIndicator,
-                                        &button, widget);
+        const QRect box = subElementRect(checkBox ? SE_CheckBoxIndicator : SE_RadioButtonIndicator,
+                                         &button, widget);
+        // A style that draws its box much larger rounds its corners for that size: at the
+        // template's size a box would turn into a circle. It is drawn at its own size, scaled.
+        const int own = baseStyle()->pixelMetric(
+            checkBox ? PM_IndicatorWidth : PM_ExclusiveIndicatorWidth, &button, widget);
+        painter->save();
+        if (own > kIndicatorSize + 2) {
+            painter->translate(box.topLeft());
+            painter->scale(qreal(box.width()) / own, qreal(box.height()) / own);
+            indicator.rect = QRect(0, 0, own, own);
+        } else {
+            indicator.rect = box;
+        }
         drawPrimitive(checkBox ? PE_IndicatorCheckBox : PE_IndicatorRadioButton, &indicator,
                       painter, widget);
+        painter->restore();
         const QRect contents = subElementRect(
             checkBox ? SE_CheckBoxContents : SE_RadioButtonContents, &button, widget);
         const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic;
