@@ -25,6 +25,10 @@ QString g_dir = "/tmp/corvane-shots";
 
 void Save(CWnd& window, const QString& name) {
     QWidget* widget = platform::testing::WidgetOf(window);
+    // Pictured as the user sees it: the window in front is the active one, which some styles
+    // draw differently from the windows behind it.
+    widget->activateWindow();
+    platform::testing::ProcessEvents();
     widget->grab().toImage().save(g_dir + "/" + name + ".png");
 }
 
