@@ -108,7 +108,7 @@ corvane_ready "$d_sim" "$p_sim" "corvane on the simulation" sim
 corvane_ready "$d_wpa" "$p_wpa" "corvane on the daemon" wpa
 running "$p_gui" || fail "wpa_gui ended: $(tail -n 3 wpa_gui.log)"
 ! gui_window || echo "note: wpa_gui shows its window although started in the tray" >&2
-sleep 3  # the adapters settle
+sleep 10  # the adapters settle: a survey, the apply sequence, the first refreshes
 
 # --- CPU and wakeups of all three at once.
 # CPU time from the scheduler's count in nanoseconds (/proc/<pid>/stat's ticks are 10 ms, too
@@ -145,10 +145,21 @@ measure() {  # what: prints one table
 }
 measure "hidden in the tray"
 
-for d in "$d_sim" "$d_wpa"; do
-    DISPLAY=$d "$post" "$title" 1179 >/dev/null
-    DISPLAY=$d wait_for 8 dialog_visible || fail "corvane on $d did not open its window"
-done
+# Each window's first opening, timed as the openings below.
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+first_opening() {  # display
+    local t0
+    export DISPLAY=$1
+    t0=$(now_ms)
+    "$post" "$title" 1179 >/dev/null
+    until dialog_visible; do
+        [ $(($(now_ms) - t0)) -lt 10000 ] || fail "corvane on $1 did not open its window"
+        sleep 0.01
+    done
+    echo $(($(now_ms) - t0))
+}
+first_sim=$(first_opening "$d_sim")
+first_wpa=$(first_opening "$d_wpa")
 kill "$p_gui"
 wait_for 5 ended "$p_gui" || kill -9 "$p_gui" 2>/dev/null || true
 start_gui
@@ -163,7 +174,6 @@ kill "$p_gui"
 
 # --- From 1179 to the window on screen.
 limit_ms=10000
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 # open_once display: prints the milliseconds, or past the limit "none", or "lost" when the tray
 # icon is gone too (the adapter counted as unplugged, when 1179 is not taken); closes it again.
 open_once() {
@@ -215,6 +225,7 @@ report() {  # name, then the times
         }'
 }
 echo "from message 1179 to the window on screen, $openings openings each (lost: no tray icon either):"
+printf '  %-36s %s ms\n' "first opening, simulation" "$first_sim" "first opening, daemon" "$first_wpa"
 for d in "$d_sim" "$d_wpa"; do (close_window "$d"); done
 times=()
 for _ in $(seq "$openings"); do sleep 1; times+=("$(open_once "$d_sim")"); done
@@ -235,6 +246,8 @@ start_in fake "$d_gui" env CORVANE_WLAN_INTERFACE=lo CORVANE_WPA_CTRL_DIR="$work
 p_fc=$last_pid
 corvane_ready "$d_gui" "$p_fc" "corvane on the fake daemon" fake
 sleep 2
+# The first opening of a window builds and lays out its pages: not counted below.
+printf '  %-36s %s ms\n' "first opening, fake daemon behaving" "$(open_once "$d_gui")"
 misbehaving() {  # signal
     local t
     for _ in $(seq "$openings"); do
