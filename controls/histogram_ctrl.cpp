@@ -112,6 +112,11 @@ void CHistogramCtrl::OnPaint() {
     dc.SetTextColor(ReadableOn(m_clrLabelText, m_clrLabelBack, kLabelContrast));
     for (int i = 0; i < std::min(m_nLineCount, 10); ++i) {
         CRect label(W - m_nLabelWidth, i * s, W, (i + 1) * s);
+        // The bottom line leaves its label no room below: that one is lifted to end at the
+        // edge rather than be cut off.
+        const int overflow = label.top + dc.GetTextExtent(m_strLabels[i].c_str()).cy - H;
+        if (overflow > 0)
+            label.OffsetRect(0, -overflow);
         dc.DrawText(m_strLabels[i], label, DT_LEFT | DT_TOP | DT_WORDBREAK);
     }
     if (m_dMaximum == 0)

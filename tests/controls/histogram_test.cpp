@@ -1,5 +1,6 @@
 // The histogram at the Statistics page's size and settings: column heights per band, the
 // ring buffer, the text lines, and the cases the design leaves open.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -105,6 +106,58 @@ TEST_F(HistogramTest, TheLabelStripTakesItsColours) {
     const platform::testing::Image shot = GrabWindow(histogram);
     EXPECT_EQ(shot.At(w - 1, h - 1), RGB(45, 45, 48));
     EXPECT_EQ(shot.At(w - kLabelWidth, h / 2), RGB(45, 45, 48));
+}
+
+// The box of the pixels in the label strip that differ from its background; top -1 without.
+CRect LabelInk(const platform::testing::Image& shot, int stripLeft, COLORREF back) {
+    CRect ink(shot.width, shot.height, 0, 0);
+    ink.top = -1;
+    int top = shot.height;
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = stripLeft; x < shot.width; ++x) {
+            if (shot.At(x, y) == back)
+                continue;
+            top = std::min(top, y);
+            ink.left = std::min(ink.left, x);
+            ink.right = std::max(ink.right, x + 1);
+            ink.bottom = std::max(ink.bottom, y + 1);
+        }
+    }
+    if (top < shot.height)
+        ink.top = top;
+    return ink;
+}
+
+TEST_F(HistogramTest, EachScaleLabelIsWholeAtItsGridLine) {
+    constexpr COLORREF kBack = RGB(255, 255, 255);
+    histogram.m_clrLabelBack = kBack;
+    histogram.m_clrLabelText = RGB(0, 0, 0);
+    // "0" alone on one line of the scale; at the top it stands whole.
+    const auto inkAt = [&](int line) {
+        for (std::string& label : histogram.m_strLabels)
+            label.clear();
+        histogram.m_strLabels[line] = "0";
+        return LabelInk(GrabWindow(histogram), w - kLabelWidth, kBack);
+    };
+    const CRect top = inkAt(0);
+    ASSERT_GE(top.top, 0) << "the label leaves ink";
+    struct Case {
+        const char* name;
+        int line;
+    };
+    CRect above = top;
+    for (const Case& c : {Case{"10000", 1}, Case{"1000", 2}, Case{"100", 3}, Case{"10", 4},
+                          Case{"0 at the bottom edge", 5}}) {
+        SCOPED_TRACE(c.name);
+        const CRect ink = inkAt(c.line);
+        EXPECT_EQ(ink.Width(), top.Width());
+        EXPECT_EQ(ink.Height(), top.Height()) << "the text is whole";
+        EXPECT_GT(ink.top, above.top) << "below the label above it";
+        if (c.line < 5) {
+            EXPECT_EQ(ink.top, top.top + c.line * step) << "at its grid line";
+        }
+        above = ink;
+    }
 }
 
 TEST_F(HistogramTest, FewerThanTwoGridLinesLeaveAnEmptyPlot) {
