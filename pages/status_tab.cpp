@@ -144,12 +144,14 @@ void CStatusTab::RefreshStatus() {
                    std::to_string(static_cast<std::int32_t>(g_statistics.rxPackets)).c_str());
 }
 
-// While the adapter scans, the main dialog keeps `channel` current, so the value hops.
+// While the adapter scans, the main dialog keeps `channel` current, so the value hops. A link
+// shows the channel noted when it came up; until a refresh has noted it, the noted one is 0 or
+// the previous link's, so the live one is shown (an ad hoc cell's is noted at every refresh).
 void CStatusTab::ShowChannel() {
     const LinkStatus& link = g_linkStatus;
     const bool linked = link.linkState != kLinkScanning && link.linkState != kLinkRefused;
-    SetDlgItemText(IDC_CHANNEL,
-                   std::to_string(linked ? link.connectChannel : link.channel).c_str());
+    const int channel = linked && !g_awaitingLink ? link.connectChannel : link.channel;
+    SetDlgItemText(IDC_CHANNEL, std::to_string(channel).c_str());
 }
 
 void CStatusTab::ShowConnectedTo() {

@@ -83,7 +83,10 @@ TEST_F(PageShotsWeakSignal, DISABLED_Write) {
     const QPalette light = QApplication::palette();
     QApplication::setPalette(DarkPalette());
     platform::testing::ProcessEvents();
+    // The page opened before the link came up: its refresh notes the link, and its channel
+    // timer, which runs more often for a user, shows the channel.
     platform::testing::FireTimer(*g_currentPage, 1);
+    platform::testing::FireTimer(*g_currentPage, 2);
     Save(*dialog, "status-weak-dark");
     QApplication::setPalette(light);
 }

@@ -72,6 +72,34 @@ TEST_F(StatusPage, AnAssociationIsShownAndItsChannelReadOnce) {
     EXPECT_EQ(Count("API_GetChannel()"), byThePoll) << "no re-read while the link stays";
 }
 
+// The page's channel timer runs more often than its refresh, which notes a new link's channel:
+// in between, the field shows the live channel, not 0 or the channel of the link before.
+TEST_F(StatusPage, ANewLinkShowsItsChannelBeforeThePageNotesIt) {
+    Open();
+    struct Case {
+        const char* name;
+        const char* ssid;
+        int encryption;
+        const char* channel;
+    };
+    for (const Case& c : {Case{"the first link", "HomeNet", kEncryptionOff, "6"},
+                          Case{"a link after another", "Office", kWep, "11"}}) {
+        SCOPED_TRACE(c.name);
+        Join(c.ssid, [&](ProfileRecord& r) {
+            r.encryptionMode = c.encryption;
+            r.keyLength = 64;
+            r.wepKeys64[0] = "0123456789";
+        });
+        ASSERT_EQ(std::string(g_linkStatus.ssid), c.ssid);
+        Tick(2);  // the main dialog keeps the live channel
+        ShowChannel();
+        EXPECT_EQ(Text(IDC_CHANNEL), c.channel);
+        Refresh();
+        ShowChannel();
+        EXPECT_EQ(Text(IDC_CHANNEL), c.channel);
+    }
+}
+
 TEST_F(StatusPage, AnAdHocCellShowsAdHocAndReadsTheChannelAtEveryRefresh) {
     Open();
     Join("Cell", [](ProfileRecord& r) { r.networkMode = kAdHoc; });
