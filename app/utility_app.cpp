@@ -69,10 +69,13 @@ BOOL CUtilityApp::InitInstance() {
         return FALSE;
     }
     dialog->ShowWindow(SW_HIDE);
+    m_endOnSignal =
+        std::make_unique<platform::TerminationSignals>(dialog->GetSafeHwnd(), CMainDlg::kMsgExit);
     return TRUE;
 }
 
 int CUtilityApp::ExitInstance() {
+    m_endOnSignal.reset();
     m_pMainWnd = nullptr;
     delete g_pMainDlg;
     g_pMainDlg = nullptr;

@@ -115,6 +115,17 @@ wait_for() {  # seconds, then a command that must come true
     done
 }
 
+# instance_socket <title>: the socket the window with that title listens on; the name is the
+# one platform/README.md gives.
+instance_socket() {
+    python3 -c '
+import hashlib, os, pwd, socket, sys
+key = f"{os.getuid()} {socket.gethostname()} {os.environ['"'"'DISPLAY'"'"']}\n{sys.argv[1]}"
+print(pwd.getpwuid(os.getuid()).pw_dir + "/.cache/corvane/wnd-" +
+      hashlib.sha256(key.encode()).hexdigest()[:32])
+' "$1"
+}
+
 # send_raw <title>: writes its input to the socket of the window with that title as any
 # program of the user could, past corvane-post's checks; the name is the one
 # platform/README.md gives.

@@ -82,6 +82,33 @@ exit-message)
     wait_for 3 "$post" "$title" 1177 || fail "corvane-post found no window"
     wait_for 3 ended "$app" || fail "corvane did not end on 1177"
     ;;
+end-on-signal)
+    # A logout's hangup, kill and Ctrl-C end corvane as its Exit does. Started with the
+    # signals' default actions: a shell's background job would ignore Ctrl-C.
+    prepare_settings 1
+    socket=$(instance_socket "$title")
+    for signal in TERM HUP INT; do
+        rm -f journal.txt
+        WLANSIM_JOURNAL="$work/journal.txt" python3 -c '
+import os, signal, sys
+for s in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+    signal.signal(s, signal.SIG_DFL)
+os.execv(sys.argv[1], sys.argv[1:])
+' "$corvane" >>corvane.log 2>&1 &
+        app=$!
+        pids+=("$app")
+        wait_for 10 adapter_started || fail "the adapter did not start"
+        wait_for 5 icon_shown || fail "no tray icon"
+        [ -S "$socket" ] || fail "no instance socket at $socket"
+        kill -"$signal" "$app"
+        wait_for 5 ended "$app" || fail "corvane did not end on SIG$signal"
+        wait "$app" && status=0 || status=$?
+        [ "$status" -eq 0 ] || fail "corvane ended with $status on SIG$signal: $(tail -n 3 corvane.log)"
+        grep -q '^API_Stop' journal.txt || fail "the adapter was not stopped on SIG$signal"
+        [ ! -e "$socket" ] || fail "the instance socket stayed after SIG$signal"
+        icon_gone || fail "the tray icon stayed after SIG$signal"
+    done
+    ;;
 empty-title)
     # A translation that leaves the window title empty: the English title still finds it.
     prepare_settings 1
