@@ -3,6 +3,8 @@
 #include <QApplication>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -11,7 +13,18 @@
 
 namespace {
 CWinApp* g_app = nullptr;
+
+// Qt ends the program with exit(1) from inside the message loop when the display goes away
+// (a logout, a display server that dies). Static objects would then be destroyed while the
+// windows and the adapter library's threads still use them, and the program would crash on
+// its way out; so it ends at once instead, as exit(1) means to.
+void EndInsideMessageLoop() {
+    if (platform::detail::MainLoopRunning()) {
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
 }
+}  // namespace
 
 CWinApp::CWinApp(const char* appName) : m_pszAppName(appName) {
     g_app = this;
@@ -34,6 +47,9 @@ int CWinApp::Run(int argc, char** argv) {
         gui->setQuitOnLastWindowClosed(false);  // a tray program lives with its windows hidden
     }
     if (InitInstance() && m_pMainWnd != nullptr && m_pMainWnd->GetSafeHwnd() != nullptr) {
+        // Registered once the windows exist, so it runs before their statics' destructors.
+        static const bool registered = std::atexit(EndInsideMessageLoop) == 0;
+        (void)registered;
         platform::detail::MainLoopRunning() = true;
         QCoreApplication::exec();
         platform::detail::MainLoopRunning() = false;

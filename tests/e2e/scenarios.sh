@@ -109,6 +109,18 @@ os.execv(sys.argv[1], sys.argv[1:])
         icon_gone || fail "the tray icon stayed after SIG$signal"
     done
     ;;
+display-goes-away)
+    # The display server ends first, as at a logout: corvane ends with it, without crashing.
+    prepare_settings 1
+    start_corvane --journal
+    app=$last_pid
+    wait_for 10 adapter_started || fail "the adapter did not start"
+    wait_for 5 icon_shown || fail "no tray icon"
+    kill "${pids[0]}"  # the virtual display
+    wait_for 5 ended "$app" || fail "corvane did not end with its display"
+    wait "$app" && status=0 || status=$?
+    [ "$status" -lt 128 ] || fail "corvane crashed ($status): $(tail -n 3 corvane.log)"
+    ;;
 empty-title)
     # A translation that leaves the window title empty: the English title still finds it.
     prepare_settings 1
