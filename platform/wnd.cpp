@@ -36,9 +36,11 @@ std::mutex& HandleMutex() {
     static std::mutex mutex;
     return mutex;
 }
+// Never destroyed: static window objects (the pages) look their handles up in their own
+// destructors, which may run after this map's would.
 std::map<UINT_PTR, HandleEntry>& Handles() {
-    static std::map<UINT_PTR, HandleEntry> handles;
-    return handles;
+    static auto* handles = new std::map<UINT_PTR, HandleEntry>;
+    return *handles;
 }
 UINT_PTR NextHandle() {
     static UINT_PTR next = 0x100;

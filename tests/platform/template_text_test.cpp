@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/internal.h"
+#include "platform/testing.h"
 #include "resources/dialog_templates.h"
 #include "settings/language_table.h"
 #include "support/scratch_dir.h"
@@ -262,13 +263,8 @@ struct Language {
 class TemplateTexts : public ::testing::TestWithParam<Language> {
 protected:
     static void SetUpTestSuite() {
-        if (QCoreApplication::instance() == nullptr) {
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            static int argc = 1;
-            static char name[] = "template_text_tests";
-            static char* argv[] = {name, nullptr};
-            static QApplication app(argc, argv);
-        }
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        platform::testing::EnsureApplication();
         platform::RegisterDialogTemplates(res::DialogTemplates());
     }
 
