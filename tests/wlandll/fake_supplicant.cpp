@@ -129,6 +129,18 @@ void FakeSupplicant::SetStatus(std::string text) {
     status_ = std::move(text);
 }
 
+void FakeSupplicant::RefuseSignalPoll() {
+    std::lock_guard lock(mutex_);
+    refuseSignalPoll_ = true;
+}
+
+int FakeSupplicant::Count(const std::string& verb) const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(std::count_if(commands_.begin(), commands_.end(), [&](const auto& c) {
+        return c == verb || StartsWith(c, verb + " ");
+    }));
+}
+
 void FakeSupplicant::Event(const std::string& event) {
     Flood(event, 1);
 }
@@ -409,7 +421,7 @@ std::string FakeSupplicant::Handle(const std::string& command, const std::string
         return status_;
     }
     if (verb == "SIGNAL_POLL") {
-        return kSignal;
+        return refuseSignalPoll_ ? "FAIL\n" : kSignal;
     }
     if (verb == "GET" && w.size() == 2) {
         return w[1] == "version" ? "2.10" : "FAIL\n";

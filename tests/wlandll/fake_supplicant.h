@@ -60,6 +60,10 @@ public:
     // Sends one event to every attached client.
     void Event(const std::string& event);
     void SetStatus(std::string text);
+    // SIGNAL_POLL answered with FAIL, as by a driver that cannot tell (the wired one).
+    void RefuseSignalPoll();
+    // How many commands started with this word so far.
+    int Count(const std::string& verb) const;
 
     // Killed now.
     void Kill();
@@ -114,6 +118,7 @@ private:
     std::string diePrefix_;
     int dieCountdown_ = 0;
     std::string status_;
+    bool refuseSignalPoll_ = false;
     std::vector<Network> networks_;
     int nextId_ = 0;
     std::vector<std::string> commands_;

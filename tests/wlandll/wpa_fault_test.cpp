@@ -327,6 +327,7 @@ TEST_F(FakeDaemonTest, AReplacedEventConnectionIsAttachedAgainAndItsStatusAskedA
     // One status request goes unanswered in time, so its connection is replaced; the daemon
     // then reports the link lost, an event the replaced connection never sees.
     fake_->Delay("STATUS", 1500ms);
+    fake_->Event("CTRL-EVENT-CONNECTED - Connection to 02:00:00:00:00:01 completed");
     const auto attaches = [this] {
         const auto commands = fake_->Commands();
         return std::count(commands.begin(), commands.end(), "ATTACH");
@@ -388,7 +389,7 @@ TEST_P(NeverWait, GettersAnswerAtOnceFromWhatTheLibraryKnows) {
     if (!GetParam().fromTheStart) {
         // What a getter that asked would see next; the event says the last answer is old.
         fake_->SetStatus(kScanning);
-        fake_->Event("CTRL-EVENT-SCAN-STARTED");
+        fake_->Event("CTRL-EVENT-DISCONNECTED bssid=02:00:00:00:00:01 reason=3");
     }
     GetParam().fault(*fake_);
 
@@ -444,6 +445,88 @@ TEST_F(FakeDaemonTest, TheSignalMonitorsChangesShowWithoutAPoll) {
     })) << See()
         << ", rate index " << index;
     EXPECT_EQ(See().state, WLANDLL_LINK_INFRASTRUCTURE);
+}
+
+// ---- what the daemon is asked at rest ----------------------------------------------------
+
+// The program's status polls for about as long as rounds of 20 ms take, counting the
+// requests the daemon receives meanwhile. Long enough for a thread that asks at every poll
+// or every half second to ask again, far shorter than the library's safety refresh (10 s)
+// and its signal interval (2 s); nothing to tell when the machine stretched it that far.
+constexpr int kQuietRounds = 60;
+constexpr auto kQuietLongest = 1900ms;
+
+bool PollRounds(int rounds) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i) {
+        See();
+        API_IsUnplug();
+        std::this_thread::sleep_for(20ms);
+    }
+    return std::chrono::steady_clock::now() - start < kQuietLongest;
+}
+
+struct EventCase {
+    const char* name;
+    const char* event;
+    bool changesStatus;  // the daemon is asked STATUS once after it
+};
+
+class StatusAfterEvents : public FakeDaemonTest, public ::testing::WithParamInterface<EventCase> {};
+
+TEST_P(StatusAfterEvents, OnlyEventsThatChangeTheStatusAreFollowedByOne) {
+    ASSERT_EQ(API_Initialize(), 1);
+    ASSERT_TRUE(Eventually([] { return See().signal > 0; }));
+    if (!PollRounds(5)) {
+        GTEST_SKIP() << "the machine is too slow to tell";
+    }
+    const int statusBefore = fake_->Count("STATUS");
+    fake_->SetStatus(kScanning);
+    if (*GetParam().event != '\0') {
+        fake_->Event(GetParam().event);
+    }
+    if (!PollRounds(kQuietRounds)) {
+        GTEST_SKIP() << "the machine is too slow to tell";
+    }
+
+    EXPECT_EQ(fake_->Count("STATUS") - statusBefore, GetParam().changesStatus ? 1 : 0)
+        << ::testing::PrintToString(fake_->Commands());
+    EXPECT_EQ(See().state,
+              GetParam().changesStatus ? WLANDLL_LINK_SCANNING : WLANDLL_LINK_INFRASTRUCTURE);
+    EXPECT_EQ(fake_->Count("PING"), 0) << "the daemon answers; no need to ask whether it is there";
+}
+
+const EventCase kEventCases[] = {
+    {"Disconnected", "CTRL-EVENT-DISCONNECTED bssid=02:00:00:00:00:01 reason=3", true},
+    {"StateChange", "CTRL-EVENT-STATE-CHANGE id=0 state=0 BSSID=00:00:00:00:00:00", true},
+    {"AssociationRejected", "CTRL-EVENT-ASSOC-REJECT bssid=02:00:00:00:00:01 status_code=1", true},
+    {"TemporarilyDisabled",
+     "CTRL-EVENT-SSID-TEMP-DISABLED id=0 ssid=\"Cafe\" auth_failures=1 duration=10", true},
+    {"Connected", "CTRL-EVENT-CONNECTED - Connection to 02:00:00:00:00:01 completed", true},
+    {"ScanStarted", "CTRL-EVENT-SCAN-STARTED ", false},
+    {"BssAdded", "CTRL-EVENT-BSS-ADDED 3 02:00:00:00:00:07", false},
+    {"SignalChange", "CTRL-EVENT-SIGNAL-CHANGE above=1 signal=-60 noise=-95 txrate=11000", false},
+    {"NoEventAtAll", "", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Events, StatusAfterEvents, ::testing::ValuesIn(kEventCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The wired driver, and some virtual ones, cannot tell the signal: asking again at every
+// poll only costs the daemon.
+TEST_F(FakeDaemonTest, ASignalPollTheDriverRefusesIsAskedAgainOnlyForANewLink) {
+    fake_->RefuseSignalPoll();
+    ASSERT_EQ(API_Initialize(), 1);
+    ASSERT_TRUE(Eventually([this] { return See().state == 1 && fake_->Count("SIGNAL_POLL") > 0; }));
+    if (!PollRounds(kQuietRounds)) {
+        GTEST_SKIP() << "the machine is too slow to tell";
+    }
+    EXPECT_EQ(fake_->Count("SIGNAL_POLL"), 1);
+    EXPECT_EQ(See().signal, 0);
+
+    fake_->Event("CTRL-EVENT-CONNECTED - Connection to 02:00:00:00:00:01 completed");
+    EXPECT_TRUE(Eventually([this] { return See().state == 1 && fake_->Count("SIGNAL_POLL") == 2; }))
+        << ::testing::PrintToString(fake_->Commands());
 }
 
 }  // namespace

@@ -96,6 +96,23 @@ std::optional<std::string> SocketDistrust(const std::string& path) {
     return std::nullopt;
 }
 
+bool SomeoneListens(const std::string& path) {
+    sockaddr_un remote{};
+    if (path.size() >= sizeof(remote.sun_path)) {
+        return false;
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return true;  // cannot tell; the thread's next request will
+    }
+    remote.sun_family = AF_UNIX;
+    std::memcpy(remote.sun_path, path.data(), path.size());
+    const bool refused = ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof(remote)) != 0 &&
+                         (errno == ECONNREFUSED || errno == ENOENT);
+    ::close(fd);
+    return !refused;
+}
+
 ControlSocket::~ControlSocket() {
     Close();
 }
@@ -276,9 +293,11 @@ std::optional<std::string> ControlSocket::NextEvent(int timeoutMs) {
         pendingEvents_.erase(0, end + 1);
         return event;
     }
+    // A negative timeout waits for good: as a deadline it would lie in the past and poll
+    // would return at once, again and again.
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        std::optional<std::string> datagram = Receive(MsUntil(deadline), true);
+        std::optional<std::string> datagram = Receive(timeoutMs < 0 ? -1 : MsUntil(deadline), true);
         if (!datagram) {
             return std::nullopt;
         }

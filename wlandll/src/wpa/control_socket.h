@@ -86,6 +86,11 @@ private:
     std::string receiveBuffer_;  // kept between replies
 };
 
+// False when nobody listens on the socket at this path any more: a daemon that was killed
+// leaves its socket file behind, and a datagram client hears nothing of it until it sends.
+// Connecting is local: the daemon receives nothing.
+bool SomeoneListens(const std::string& path);
+
 // True for an event message, as opposed to a reply.
 bool IsEvent(std::string_view datagram);
 

@@ -4,6 +4,7 @@
 #include <ifaddrs.h>
 #include <linux/if_link.h>
 #include <net/if.h>
+#include <poll.h>
 #include <string.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -29,10 +30,6 @@ using wlansim::ValidPassphrase;
 constexpr char kApiVersion[] = "corvane 1.0 over wpa_supplicant";
 constexpr int kStandard80211b = 1;
 constexpr int kRequestMs = 1000;
-// The program polls the status every 500 ms: the thread asks the daemon no more often, and
-// only while a getter was called within the last two seconds.
-constexpr int kRefreshMs = 500;
-constexpr int kAskedMs = 2000;
 // Scan results come in floods; the refusal they may show is looked at no more often.
 constexpr int kScanCheckMs = 500;
 // The interface is looked up at most this often: a card pulled out is seen within a second.
@@ -147,8 +144,11 @@ std::string KernelDriver(const std::string& interfaceName) {
 
 }  // namespace
 
-WpaBackend::WpaBackend(std::string interfaceName, std::string controlDirectory)
-    : interface_(std::move(interfaceName)), directory_(std::move(controlDirectory)) {
+WpaBackend::WpaBackend(std::string interfaceName, std::string controlDirectory,
+                       RefreshTiming timing)
+    : interface_(std::move(interfaceName)),
+      directory_(std::move(controlDirectory)),
+      timing_(timing) {
     if (::pipe2(stopPipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
         stopPipe_[0] = stopPipe_[1] = -1;
     }
@@ -186,9 +186,11 @@ int WpaBackend::Initialize() {
     {
         std::lock_guard lock(mutex_);
         known_ = {};
-        askedAt_ = Clock::now();  // the program's first poll follows
         networkId_ = -1;
     }
+    askedAt_ = Clock::now().time_since_epoch().count();  // the program's first poll follows
+    sleepsForGood_ = false;
+    statusStale_ = false;
     socket_.SetInterrupt(stopPipe_[0]);
     socket_.SetWake(wakeFd_);
     thread_ = std::thread([this] { Run(); });
@@ -231,13 +233,14 @@ bool WpaBackend::InterfaceExists() const {
     return if_nametoindex(interface_.c_str()) != 0;
 }
 
-// Looked up at most once per kAliveMs while open: a card pulled out is seen within a second.
+// Looked up at most once per kAliveMs while open: a card pulled out, or a daemon killed
+// between the thread's requests, is seen within a second without asking the daemon.
 bool WpaBackend::InterfaceStillThere() {
     const auto now = Clock::now();
     if (interfaceSeenAt_ && now - *interfaceSeenAt_ < std::chrono::milliseconds(kAliveMs)) {
         return true;
     }
-    if (!InterfaceExists()) {
+    if (!InterfaceExists() || !SomeoneListens(SocketPath())) {
         return false;
     }
     interfaceSeenAt_ = now;
@@ -253,16 +256,21 @@ int WpaBackend::RefuseSequence() {
     return Rejected();
 }
 
-// The lock is held on return: the getters read what the thread keeps without copying it.
+// The lock is held on return: the getters read what the thread keeps without copying it. A
+// thread that has a deadline looks at the time of asking when it comes; only one that sleeps
+// for good, nobody having asked for a while, is woken.
 std::unique_lock<std::mutex> WpaBackend::Asked() {
-    std::unique_lock lock(mutex_);
-    const auto now = Clock::now();
-    const bool quiet = !askedAt_ || now - *askedAt_ >= std::chrono::milliseconds(kAskedMs);
-    askedAt_ = now;
-    if (quiet) {
+    askedAt_ = Clock::now().time_since_epoch().count();
+    if (sleepsForGood_ && sleepsForGood_.exchange(false)) {
+        ++getterWakes_;
         Wake();
     }
-    return lock;
+    return std::unique_lock(mutex_);
+}
+
+bool WpaBackend::AskedWithin(Clock::time_point now) const {
+    const Clock::time_point at{Clock::duration(askedAt_.load())};
+    return now - at < timing_.asked;
 }
 
 void WpaBackend::Wake() {
@@ -274,10 +282,25 @@ void WpaBackend::Wake() {
 
 void WpaBackend::Run() {
     bool attachedOnce = false;
-    std::optional<Clock::time_point> refreshedAt;
+    // The first answers are due at once, and again whenever the events of a gap were lost.
+    bool statusWanted = true;
+    bool signalRefused = false;  // the driver answers SIGNAL_POLL with FAIL: until a new link
+    uint64_t generation = socket_.Generation();
+    std::optional<Clock::time_point> statusAt;
+    std::optional<Clock::time_point> signalAt;
     std::optional<Clock::time_point> scanCheckedAt;
     bool scanCheckWanted = false;
+    const auto take = [&](const std::string& event) {
+        const EventEffect effect = HandleEvent(event);
+        statusWanted = statusWanted || effect.status;
+        if (effect.newLink) {
+            signalRefused = false;
+            signalAt.reset();  // a new link's signal is polled at once
+        }
+        scanCheckWanted = scanCheckWanted || effect.scanResults;
+    };
     while (!lost_ && !socket_.Interrupted()) {
+        ++rounds_;
         if (!attachedOnce) {
             // ATTACH first, so no event after the first answers is missed.
             if (!socket_.Attach(kRequestMs)) {
@@ -286,7 +309,11 @@ void WpaBackend::Run() {
                 }
                 if (socket_.Broken() || !Ask("PING")) {
                     Lost();
+                    break;
                 }
+                // A daemon that refuses ATTACH but answers: try again a second later.
+                pollfd stop{stopPipe_[0], POLLIN, 0};
+                ::poll(&stop, 1, kRequestMs);
                 continue;
             }
             attachedOnce = true;
@@ -297,6 +324,7 @@ void WpaBackend::Run() {
                 known_.version = std::move(version);
             }
             FindOwnNetwork();
+            generation = socket_.Generation();
         }
         // Events first: however many there are, the thread reads them all before it asks.
         while (!lost_) {
@@ -304,10 +332,7 @@ void WpaBackend::Run() {
             if (!event) {
                 break;
             }
-            if (event->rfind("CTRL-EVENT-SCAN-RESULTS", 0) == 0) {
-                scanCheckWanted = true;
-            }
-            HandleEvent(*event);
+            take(*event);
         }
         if (socket_.Broken()) {
             Lost();
@@ -315,57 +340,90 @@ void WpaBackend::Run() {
         if (lost_ || socket_.Interrupted()) {
             break;
         }
-        const auto now = Clock::now();
-        bool asked = false;
         std::optional<std::string> country;
         {
             std::lock_guard lock(mutex_);
-            asked = askedAt_ && now - *askedAt_ < std::chrono::milliseconds(kAskedMs);
             country = std::move(country_);
             country_.reset();
         }
         if (country) {
             Ask("SET country " + *country);
         }
-        const auto since = [](const std::optional<Clock::time_point>& at) {
-            return at ? std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *at)
-                            .count()
-                      : std::numeric_limits<int64_t>::max();
-        };
-        // A connection that was replaced after a timeout lost the events of the gap; the
-        // refreshes ask again what they would have said.
-        if (asked && since(refreshedAt) >= kRefreshMs) {
-            Refresh();
-            refreshedAt = Clock::now();
+        // A connection that was replaced after a timeout lost the events of the gap; a commit
+        // changed the network: the status is asked again.
+        if (socket_.Generation() != generation) {
+            generation = socket_.Generation();
+            statusWanted = true;
         }
-        if (scanCheckWanted && since(scanCheckedAt) >= kScanCheckMs) {
-            scanCheckWanted = false;
-            CheckRefusalFromScan();
-            scanCheckedAt = Clock::now();
+        if (statusStale_.exchange(false)) {
+            statusWanted = true;
+        }
+        const bool asked = AskedWithin(Clock::now());
+        std::optional<Clock::time_point> due;
+        const auto dueAt = [&due](Clock::time_point at) { due = due ? std::min(*due, at) : at; };
+        if (asked) {
+            const auto statusDue = !statusAt      ? Clock::now()
+                                   : statusWanted ? *statusAt + timing_.statusAtMost
+                                                  : *statusAt + timing_.statusSafety;
+            if (Clock::now() >= statusDue) {
+                statusAt = Clock::now();
+                // An unanswered STATUS is asked again at the next chance; a daemon that does
+                // not answer is found gone by Ask.
+                statusWanted = !RefreshStatus();
+            }
+            bool linked = false;
+            {
+                std::lock_guard lock(mutex_);
+                linked = Field(known_.status, "wpa_state") == "COMPLETED";
+            }
+            if (linked && !signalRefused) {
+                if (!signalAt || Clock::now() >= *signalAt + timing_.signal) {
+                    signalAt = Clock::now();
+                    PollSignal(signalRefused);
+                }
+                if (!signalRefused) {
+                    dueAt(*signalAt + timing_.signal);
+                }
+            } else if (!linked) {
+                signalAt.reset();  // the next link is polled at once
+            }
+            dueAt(*statusAt + (statusWanted ? timing_.statusAtMost : timing_.statusSafety));
+        }
+        if (scanCheckWanted) {
+            if (!scanCheckedAt ||
+                Clock::now() >= *scanCheckedAt + std::chrono::milliseconds(kScanCheckMs)) {
+                scanCheckWanted = false;
+                CheckRefusalFromScan();
+                scanCheckedAt = Clock::now();
+            } else {
+                dueAt(*scanCheckedAt + std::chrono::milliseconds(kScanCheckMs));
+            }
         }
         if (lost_) {
             break;
         }
 
-        // Sleep until an event comes, someone asks after a quiet time, or the next refresh
-        // is due.
-        int64_t waitMs = -1;
-        if (asked) {
-            waitMs = std::max<int64_t>(0, kRefreshMs - since(refreshedAt));
-        }
-        if (scanCheckWanted) {
-            const int64_t scanWait = std::max<int64_t>(0, kScanCheckMs - since(scanCheckedAt));
-            waitMs = waitMs < 0 ? scanWait : std::min(waitMs, scanWait);
-        }
-        if (waitMs != 0) {
-            const std::optional<std::string> event =
-                socket_.NextEvent(waitMs < 0 ? -1 : static_cast<int>(waitMs));
-            if (event) {
-                if (event->rfind("CTRL-EVENT-SCAN-RESULTS", 0) == 0) {
-                    scanCheckWanted = true;
-                }
-                HandleEvent(*event);
+        // Sleep until an event comes, the next question is due, or, without a deadline, someone
+        // asks after a quiet time.
+        int waitMs = -1;
+        if (due) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now());
+            if (left.count() <= 0) {
+                continue;
             }
+            waitMs = static_cast<int>(std::min<int64_t>(left.count(), 60'000));
+        } else {
+            sleepsForGood_ = true;
+            // A getter that asked before the flag was up did not wake the thread.
+            if (AskedWithin(Clock::now())) {
+                sleepsForGood_ = false;
+                continue;
+            }
+        }
+        const std::optional<std::string> event = socket_.NextEvent(waitMs);
+        sleepsForGood_ = false;
+        if (event) {
+            take(*event);
         }
         uint64_t wakes = 0;
         [[maybe_unused]] const ssize_t read = ::read(wakeFd_, &wakes, sizeof wakes);
@@ -386,25 +444,43 @@ std::optional<std::string> WpaBackend::Ask(std::string_view command) {
     return reply;
 }
 
-// STATUS, and SIGNAL_POLL while linked: the values of a poll come from one answer each.
-void WpaBackend::Refresh() {
+// The link state and authentication of a poll come from one answer. Without a link the signal
+// values go.
+bool WpaBackend::RefreshStatus() {
     const std::optional<std::string> status = Ask("STATUS");
     if (!status) {
-        return;
+        return false;
     }
     KeyValues values = ParseKeyValues(*status);
-    KeyValues signal;
-    if (Field(values, "wpa_state") == "COMPLETED") {
-        if (const std::optional<std::string> poll = Ask("SIGNAL_POLL")) {
-            signal = ParseKeyValues(*poll);
-        }
-    }
     std::lock_guard lock(mutex_);
+    if (Field(values, "wpa_state") != "COMPLETED") {
+        known_.signal.clear();
+    }
     known_.status = std::move(values);
-    known_.signal = std::move(signal);
+    return true;
 }
 
-void WpaBackend::HandleEvent(std::string_view event) {
+// A driver that cannot tell (the wired one, some virtual ones) answers FAIL: it is not asked
+// again until the next link.
+void WpaBackend::PollSignal(bool& refused) {
+    const std::optional<std::string> poll = Ask("SIGNAL_POLL");
+    if (!poll) {
+        return;
+    }
+    refused = poll->rfind("FAIL", 0) == 0;
+    KeyValues values = refused ? KeyValues() : ParseKeyValues(*poll);
+    std::lock_guard lock(mutex_);
+    known_.signal = std::move(values);
+}
+
+WpaBackend::EventEffect WpaBackend::HandleEvent(std::string_view event) {
+    const auto starts = [event](std::string_view prefix) { return event.rfind(prefix, 0) == 0; };
+    EventEffect effect;
+    effect.status = starts("CTRL-EVENT-CONNECTED") || starts("CTRL-EVENT-DISCONNECTED") ||
+                    starts("CTRL-EVENT-STATE-CHANGE") || starts("CTRL-EVENT-ASSOC-REJECT") ||
+                    starts("CTRL-EVENT-SSID-TEMP-DISABLED") || starts("CTRL-EVENT-TERMINATING");
+    effect.newLink = starts("CTRL-EVENT-CONNECTED");
+    effect.scanResults = starts("CTRL-EVENT-SCAN-RESULTS");
     std::lock_guard lock(mutex_);
     if (event.rfind("CTRL-EVENT-TERMINATING", 0) == 0) {
         Lost();
@@ -432,6 +508,7 @@ void WpaBackend::HandleEvent(std::string_view event) {
                event.find(" reason=WRONG_KEY") != std::string_view::npos) {
         known_.refusal = WLANDLL_AUTH_KEY_MISMATCH;
     }
+    return effect;
 }
 
 void WpaBackend::CheckRefusalFromScan() {
@@ -926,6 +1003,7 @@ int WpaBackend::SetSSID(const char* ssid) {
     }
     WipeFields(committedFields_);
     committedFields_ = std::move(fields);
+    statusStale_ = true;
     Wake();
     return 1;
 }

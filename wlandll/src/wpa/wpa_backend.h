@@ -5,8 +5,9 @@
 //
 // The caller's thread is the program's window thread, so only the survey and the commit wait
 // for the daemon (each within its bound). A thread of the backend owns the attached
-// connection: it follows the daemon's events and, while someone asks, refreshes the status
-// and the signal at most every 500 ms; the getters answer from what it last learnt.
+// connection: it follows the daemon's events and, while someone asks, asks the status after
+// the events that change it (and now and then for safety) and the signal at a modest rate;
+// the getters answer from what it last learnt and wake it only after a quiet time.
 // The exported functions serialise the calls; the backend's own lock guards what the
 // thread shares with them.
 #ifndef WLANDLL_SRC_WPA_WPA_BACKEND_H
@@ -36,9 +37,22 @@ namespace wpa {
 // four seconds.
 inline constexpr int kSurveyWaitMs = 5000;
 
+// How often the thread asks the daemon while the program polls.
+struct RefreshTiming {
+    // The values are kept fresh while a getter was called within this time.
+    std::chrono::milliseconds asked{2000};
+    // STATUS follows the events that change it; this often also without one, should an event
+    // have been lost.
+    std::chrono::milliseconds statusSafety{10000};
+    // Events come in bursts while a link is made: STATUS no more often than this.
+    std::chrono::milliseconds statusAtMost{500};
+    // SIGNAL_POLL while linked; the monitor's events report threshold crossings at once.
+    std::chrono::milliseconds signal{2000};
+};
+
 class WpaBackend : public wlansim::Backend {
 public:
-    WpaBackend(std::string interfaceName, std::string controlDirectory);
+    WpaBackend(std::string interfaceName, std::string controlDirectory, RefreshTiming timing = {});
     ~WpaBackend() override;
     WpaBackend(const WpaBackend&) = delete;
     WpaBackend& operator=(const WpaBackend&) = delete;
@@ -81,6 +95,10 @@ public:
     std::unique_ptr<SurveyWait> BeginSurvey() override;
     int EndSurvey(SurveyWait& wait, WlanSurveyEntry* entries) override;
 
+    // What the thread did, for tests: rounds of its loop, and how often a getter woke it.
+    uint64_t ThreadRounds() const { return rounds_; }
+    uint64_t GetterWakes() const { return getterWakes_; }
+
 private:
     using Clock = std::chrono::steady_clock;
     using KeyValues = std::map<std::string, std::string, std::less<>>;
@@ -96,8 +114,16 @@ private:
     // Runs on the thread.
     void Run();
     std::optional<std::string> Ask(std::string_view command);
-    void Refresh();
-    void HandleEvent(std::string_view event);
+    bool RefreshStatus();
+    void PollSignal(bool& refused);
+    bool AskedWithin(Clock::time_point now) const;
+    // What an event means for the thread's next questions.
+    struct EventEffect {
+        bool status = false;   // the status may have changed
+        bool newLink = false;  // a link was made: the signal may be polled again
+        bool scanResults = false;
+    };
+    EventEffect HandleEvent(std::string_view event);
     void CheckRefusalFromScan();
     void FindOwnNetwork();
 
@@ -143,7 +169,14 @@ private:
     std::atomic<bool> lost_ = false;
     mutable std::mutex mutex_;
     Known known_;
-    std::optional<Clock::time_point> askedAt_;
+    // When a getter last asked (the clock's count), and whether the thread sleeps without a
+    // deadline, so that only the first ask after a quiet time wakes it.
+    std::atomic<Clock::rep> askedAt_{0};
+    std::atomic<bool> sleepsForGood_{false};
+    std::atomic<bool> statusStale_{false};  // a commit changed the network
+    std::atomic<uint64_t> rounds_{0};
+    std::atomic<uint64_t> getterWakes_{0};
+    RefreshTiming timing_;
     std::optional<std::string> country_;  // to be set in the daemon
     wlansim::AdapterConfig committed_;    // with the SSID it was committed for
     int networkId_ = -1;
