@@ -13,11 +13,10 @@ namespace {
 constexpr double kTextContrast = 7.0;
 
 // One gradient segment from colour a to colour b over [s, e): one strip per step of the
-// largest channel difference. A partial segment (the bar ends at `length` inside it) draws
-// the strip that crosses the length whole and the background after it; returns true when
-// the bar ended here.
-bool DrawSegment(CDC& dc, COLORREF a, COLORREF b, int s, int e, int height, bool partial,
-                 int length, int width, COLORREF background) {
+// largest channel difference. Draws every strip when `dc` is given; returns where the picture
+// of a bar ending at `length` stops: the right edge of the strip that crosses the length (the
+// background starts there), or -1 when the bar runs past the segment.
+int DrawSegment(CDC* dc, COLORREF a, COLORREF b, int s, int e, int height, int length) {
     const int dR = GetRValue(b) - GetRValue(a);
     const int dG = GetGValue(b) - GetGValue(a);
     const int dB = GetBValue(b) - GetBValue(a);
@@ -27,27 +26,26 @@ bool DrawSegment(CDC& dc, COLORREF a, COLORREF b, int s, int e, int height, bool
     const float stepR = static_cast<float>(dR) / static_cast<float>(n);
     const float stepG = static_cast<float>(dG) / static_cast<float>(n);
     const float stepB = static_cast<float>(dB) / static_cast<float>(n);
+    const bool partial = length < e;
     int right = s;
     for (int i = 0; i < n; ++i) {
         const int left = s + static_cast<int>(static_cast<float>(i) * w);
         right = s + static_cast<int>(static_cast<float>(i + 1) * w);
-        const auto channel = [i](float step, BYTE from) {
-            return static_cast<BYTE>(static_cast<int>(static_cast<float>(i) * step + from) & 0xFF);
-        };
-        CBrush brush(RGB(channel(stepR, GetRValue(a)), channel(stepG, GetGValue(a)),
-                         channel(stepB, GetBValue(a))));
-        const CRect strip(left, 0, right, height + 1);
-        dc.FillRect(strip, &brush);
-        if (partial && right > length)
+        if (dc != nullptr) {
+            const auto channel = [i](float step, BYTE from) {
+                return static_cast<BYTE>(static_cast<int>(static_cast<float>(i) * step + from) &
+                                         0xFF);
+            };
+            CBrush brush(RGB(channel(stepR, GetRValue(a)), channel(stepG, GetGValue(a)),
+                             channel(stepB, GetBValue(a))));
+            const CRect strip(left, 0, right, height + 1);
+            dc->FillRect(strip, &brush);
+        } else if (partial && right > length) {
             break;
-        if (!partial && right > e)
-            return false;
+        }
     }
-    if (!partial)
-        return false;
     // Rounding may leave the last strip short of the length: the background starts there.
-    dc.FillSolidRect(right, 0, width - right, height, background);
-    return true;
+    return partial ? right : -1;
 }
 
 }  // namespace
@@ -132,19 +130,34 @@ void CLevelMeterCtrl::OnPaint() {
 }
 
 void CLevelMeterCtrl::DrawBar(CDC* dc, const CRect& client, int length) {
-    CMemDC mem(dc);
     const int width = client.Width(), height = client.Height();
     const int x1 = m_nFirstStop * width / 100;
     const int x2 = m_nSecondStop * width / 100;
-
-    if (DrawSegment(mem, m_clrStart, m_clrMiddle, 0, x1, height, length < x1, length, width,
-                    m_clrBackground))
-        return;
-    if (DrawSegment(mem, m_clrMiddle, m_clrEnd, x1, x2, height, length < x2, length, width,
-                    m_clrBackground))
-        return;
-    mem.FillSolidRect(x2 - 1, 0, length - (x2 - 1), height, m_clrEnd);
-    mem.FillSolidRect(length, 0, width - length, height, m_clrBackground);
+    const BarKey key{width, height, x1, x2, m_clrStart, m_clrMiddle, m_clrEnd};
+    CDC bar;
+    bar.CreateCompatibleDC(dc);
+    if (!(key == m_barKey) || m_barBitmap.GetSafeHandle() == nullptr) {
+        // The gradient is the same at every paint: it is drawn once for its size and colours.
+        m_barBitmap.CreateCompatibleBitmap(dc, width, height);
+        bar.SelectObject(&m_barBitmap);
+        DrawSegment(&bar, m_clrStart, m_clrMiddle, 0, x1, height, width);
+        DrawSegment(&bar, m_clrMiddle, m_clrEnd, x1, x2, height, width);
+        m_barKey = key;
+    } else {
+        bar.SelectObject(&m_barBitmap);
+    }
+    int end = DrawSegment(nullptr, m_clrStart, m_clrMiddle, 0, x1, height, length);
+    if (end < 0)
+        end = DrawSegment(nullptr, m_clrMiddle, m_clrEnd, x1, x2, height, length);
+    if (end >= 0) {
+        dc->BitBlt(0, 0, end, height, &bar, 0, 0, SRCCOPY);
+        dc->FillSolidRect(end, 0, width - end, height, m_clrBackground);
+    } else {
+        dc->BitBlt(0, 0, x2, height, &bar, 0, 0, SRCCOPY);
+        dc->FillSolidRect(x2 - 1, 0, length - (x2 - 1), height, m_clrEnd);
+        dc->FillSolidRect(length, 0, width - length, height, m_clrBackground);
+    }
+    bar.SelectObject(static_cast<CBitmap*>(nullptr));
 }
 
 COLORREF LevelMeterFrameColour(COLORREF face) {

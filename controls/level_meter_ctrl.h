@@ -37,6 +37,15 @@ protected:
 
 private:
     void Describe();  // as the accessible description, at each paint
+
+    // The full bar, drawn for the size and colours in m_barKey.
+    struct BarKey {
+        int width = 0, height = 0, firstStop = 0, secondStop = 0;
+        COLORREF start = 0, middle = 0, end = 0;
+        bool operator==(const BarKey&) const = default;
+    };
+    BarKey m_barKey;
+    CBitmap m_barBitmap;
 };
 
 // The colour of the 1-pixel frame around the whole bar on a face colour: the desktop's shadow
