@@ -1,6 +1,7 @@
 #include "controls/level_meter_ctrl.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -46,6 +47,28 @@ int DrawSegment(CDC* dc, COLORREF a, COLORREF b, int s, int e, int height, int l
     }
     // Rounding may leave the last strip short of the length: the background starts there.
     return partial ? right : -1;
+}
+
+// ReadableOn searches colours: its answer for the colours of the last paints is kept.
+COLORREF ReadableOnRemembered(COLORREF color, COLORREF back, double ratio) {
+    struct Answer {
+        COLORREF color, back;
+        double ratio;
+        COLORREF readable;
+    };
+    static std::array<Answer, 4> answers{};
+    static std::size_t next = 0;
+    static std::size_t used = 0;
+    for (std::size_t i = 0; i < used; ++i) {
+        const Answer& a = answers[i];
+        if (a.color == color && a.back == back && a.ratio == ratio)
+            return a.readable;
+    }
+    const COLORREF readable = ReadableOn(color, back, ratio);
+    answers[next] = {color, back, ratio, readable};
+    next = (next + 1) % answers.size();
+    used = std::min(used + 1, answers.size());
+    return readable;
 }
 
 }  // namespace
@@ -115,8 +138,10 @@ void CLevelMeterCtrl::OnPaint() {
             restBitmap.CreateCompatibleBitmap(&dc, client.Width(), client.Height());
             restDC.SelectObject(&restBitmap);
             restDC.SelectObject(GetFont());
-            restDC.BitBlt(0, 0, client.Width(), client.Height(), &mem, 0, 0, SRCCOPY);
-            draw(restDC, ReadableOn(m_clrText, rest, kTextContrast));
+            // Only the part past the bar's end is copied back.
+            restDC.BitBlt(length, 0, client.Width() - length, client.Height(), &mem, length, 0,
+                          SRCCOPY);
+            draw(restDC, ReadableOnRemembered(m_clrText, rest, kTextContrast));
             if (length > 0)
                 draw(mem, m_clrText);
             mem.BitBlt(length, 0, client.Width() - length, client.Height(), &restDC, length, 0,
@@ -161,7 +186,7 @@ void CLevelMeterCtrl::DrawBar(CDC* dc, const CRect& client, int length) {
 }
 
 COLORREF LevelMeterFrameColour(COLORREF face) {
-    return ReadableOn(GetSysColor(COLOR_BTNSHADOW), face, 3.0);
+    return ReadableOnRemembered(GetSysColor(COLOR_BTNSHADOW), face, 3.0);
 }
 
 std::vector<std::string> LevelMeterTexts(bool enabled, bool showPercent, bool showAdHoc, int pos,
