@@ -182,7 +182,12 @@ void CStatusTab::ShowMeters(bool percent, bool adHoc, int signal, int quality) {
             meter->m_bShowAdHoc = adHoc;
             meter->Invalidate(FALSE);
         }
-        meter->SetPos(position);
+        // A moved bar is painted with the texts of this refresh, not in a paint of its own.
+        if (meter->m_nPos != position) {
+            meter->SetRedraw(FALSE);
+            meter->SetPos(position);
+            meter->SetRedraw(TRUE);
+        }
     }
 }
 

@@ -1171,6 +1171,10 @@ int CProgressCtrl::SetPos(int pos) {
     if (value == previous) {
         return previous;  // the same picture: a poll that changes nothing costs no paint
     }
+    if (!bar->updatesEnabled()) {
+        bar->setValue(value);  // SetRedraw(FALSE): painted when redrawing is back on
+        return previous;
+    }
     // Exactly one paint, now: the bar's own repaint would come on top of it, or not at all.
     bar->setUpdatesEnabled(false);
     bar->setValue(value);

@@ -790,6 +790,12 @@ BOOL CWnd::RedrawWindow() {
     return TRUE;
 }
 
+void CWnd::SetRedraw(BOOL redraw) {
+    if (QWidget* widget = WidgetOf(this)) {
+        widget->setUpdatesEnabled(redraw != FALSE);  // enabling again schedules the repaint
+    }
+}
+
 CWnd* CWnd::GetParent() const {
     WindowState* state = StateOf(this);
     return state == nullptr || state->parent == nullptr ? nullptr : state->parent->object;

@@ -234,6 +234,9 @@ public:
     void Invalidate(BOOL erase = TRUE);  // repaint soon
     void UpdateWindow();                 // repaint now
     BOOL RedrawWindow();                 // invalidate and repaint now
+    // FALSE: the window paints nothing, not even for a repaint asked now, until TRUE, which
+    // repaints it soon; changes made in between reach the screen in one paint.
+    void SetRedraw(BOOL redraw = TRUE);
 
     // ---- family -------------------------------------------------------------------------
     CWnd* GetParent() const;

@@ -1,9 +1,12 @@
 // The Status page over the link states the simulated adapter goes through, and its tables.
+#include <QEvent>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTextDocument>
 
 #include <cstdio>
+#include <map>
+#include <vector>
 
 #include "monitor_page_fixture.h"
 #include "pages/site_survey_tab.h"
@@ -264,6 +267,51 @@ TEST_F(StatusPage, EveryTextComesFromTheLanguageFile) {
     EXPECT_EQ(Text(IDC_NETWORK_MODE), "Infrastruktur");
     EXPECT_EQ(Text(IDC_CONNECTED_TO), "Suche...");
     EXPECT_EQ(Text(IDC_SIGNAL_LABEL), "Signal Strength:");
+}
+
+// Counts the paint events of the widgets it watches while it lives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(const std::vector<QWidget*>& watched) {
+        for (QWidget* widget : watched)
+            widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+    std::map<QObject*, int> paints;
+};
+
+// The page refreshes twice a second while values wander: what a refresh changes reaches the
+// screen in one paint, each changed meter once, not a paint per meter as it is moved.
+TEST_F(StatusPage, ARefreshPaintsItsChangesTogether) {
+    struct Case {
+        const char* name;
+        int signalStep, qualityStep, packetStep;
+    };
+    Open();
+    Settle();
+    QWidget* signal = platform::testing::WidgetOf(g_statusTab.m_signalMeter);
+    QWidget* quality = platform::testing::WidgetOf(g_statusTab.m_linkQualityMeter);
+    QWidget* packets = platform::testing::ControlWidget(g_statusTab, IDC_DATA_TX);
+    for (const Case& c : {Case{"both meters and a text", 3, -2, 5}, Case{"signal only", -4, 0, 0},
+                          Case{"quality only", 0, 7, 0}, Case{"nothing", 0, 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        Refresh();
+        platform::testing::ProcessEvents();
+        PaintCounter counter({signal, quality, packets});
+        g_linkStatus.signalStrength += c.signalStep;
+        g_linkStatus.linkQuality += c.qualityStep;
+        g_statistics.txPackets += c.packetStep;
+        Refresh();
+        EXPECT_TRUE(counter.paints.empty()) << "painted before the refresh ended";
+        platform::testing::ProcessEvents();
+        EXPECT_EQ(counter.paints[signal], c.signalStep != 0 ? 1 : 0);
+        EXPECT_EQ(counter.paints[quality], c.qualityStep != 0 ? 1 : 0);
+        EXPECT_EQ(counter.paints[packets], c.packetStep != 0 ? 1 : 0);
+    }
 }
 
 // SSIDs come from the air: one that looks like markup is shown as the characters it holds on
