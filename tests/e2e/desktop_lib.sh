@@ -155,29 +155,21 @@ menu_call() {
         --method "com.canonical.dbusmenu.$member" "$@"
 }
 
-# Windows of the session by title, as the compositor knows them.
-window_shown() {
+# Windows of the session by title, as the compositor knows them: window_is <visible|focused>
+# <title> is true when a window of that title has that property.
+window_is() {
     run swaymsg -t get_tree | python3 -c '
 import json, sys
 def walk(node):
     yield node
     for child in node.get("nodes", []) + node.get("floating_nodes", []):
         yield from walk(child)
-want = sys.argv[1]
-sys.exit(0 if any(n.get("name") == want and n.get("visible") for n in walk(json.load(sys.stdin)))
-         else 1)' "$1"
+want, field = sys.argv[2], sys.argv[1]
+sys.exit(0 if any(n.get("name") == want and n.get(field) for n in walk(json.load(sys.stdin)))
+         else 1)' "$1" "$2"
 }
-window_focused() {  # the window with that title has the keyboard
-    run swaymsg -t get_tree | python3 -c '
-import json, sys
-def walk(node):
-    yield node
-    for child in node.get("nodes", []) + node.get("floating_nodes", []):
-        yield from walk(child)
-want = sys.argv[1]
-sys.exit(0 if any(n.get("name") == want and n.get("focused") for n in walk(json.load(sys.stdin)))
-         else 1)' "$1"
-}
+window_shown() { window_is visible "$1"; }
+window_focused() { window_is focused "$1"; }  # the window with that title has the keyboard
 window_rect() {  # x y width height of the contents of the window with that title
     run swaymsg -t get_tree | python3 -c '
 import json, sys
