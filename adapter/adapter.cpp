@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "wlandll/wlandll.h"
+#include "wlandll/wlandll_system.h"
 
 static_assert(kLinkScanning == WLANDLL_LINK_SCANNING &&
               kLinkInfrastructure == WLANDLL_LINK_INFRASTRUCTURE &&
@@ -129,6 +130,10 @@ int CAdapter::EnableZeroConfig(int enable) {
 
 int CAdapter::IsXPConfig() {
     return API_IsXPConfig();
+}
+
+int CAdapter::HasSystemManager() {
+    return WLANDLL_HasSystemManager();
 }
 
 int CAdapter::SetChannelPlanByCountry(int countryCode) {

@@ -88,6 +88,8 @@ public:
     int ReadStatistics(TrafficStatistics* statistics);
     int EnableZeroConfig(int enable);
     int IsXPConfig();
+    // 1 where the system has a wireless manager of its own that may hold the adapter.
+    int HasSystemManager();
     int CanStart() { return 1; }
     int SetChannelPlanByCountry(int countryCode);
 

@@ -23,7 +23,6 @@
 #include "resources/dialog_templates.h"
 #include "settings/language_table.h"
 #include "settings/settings_file.h"
-#include "wlandll/wlandll_system.h"
 
 namespace {
 
@@ -248,7 +247,7 @@ void CMainDlg::StartAdapter() {
 
     ++g_adapterStartCount;
     // Only a system with a wireless manager of its own has one to hand the adapter over from.
-    g_hasSystemManager = WLANDLL_HasSystemManager() == 1 ? 1 : 0;
+    g_hasSystemManager = g_adapter.HasSystemManager() == 1 ? 1 : 0;
     if (g_hasSystemManager == 1)
         OfferXPConfiguration();
     if (m_bLeaving)
