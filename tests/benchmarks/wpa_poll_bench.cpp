@@ -21,7 +21,8 @@ namespace {
 
 constexpr char kInterface[] = "lo";
 
-void StatusPoll() {
+// One round of the program's status poll; true once the library knows the link.
+bool StatusPoll() {
     int state = 0;
     int mode = 0;
     char ssid[WLANDLL_LINK_SSID_SIZE];
@@ -38,17 +39,6 @@ void StatusPoll() {
     API_GetTxRate(&rate, &index);
     benchmark::DoNotOptimize(API_GetChannel());
     API_GetStatistics(counters);
-}
-
-bool Linked() {
-    int state = 0;
-    int mode = 0;
-    char ssid[WLANDLL_LINK_SSID_SIZE];
-    unsigned char bssid[6];
-    int signal = 0;
-    int quality = 0;
-    API_GetStatusLinkInfo(&state, &mode, ssid, bssid);
-    API_GetStatusSignalInfo(&signal, &quality);
     return state == WLANDLL_LINK_INFRASTRUCTURE && signal > 0;
 }
 
@@ -69,7 +59,7 @@ void BM_HalfSecondAtRest(benchmark::State& state) {
             state.SkipWithError("the library did not open the fake daemon");
         } else {
             // The library learns the link in the background: at rest starts once it has.
-            for (int wait = 0; wait < 50 && !Linked(); ++wait) {
+            for (int wait = 0; wait < 50 && !StatusPoll(); ++wait) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
             StatusPoll();
