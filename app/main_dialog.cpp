@@ -11,6 +11,7 @@
 #include "pages/configuration_tab.h"
 #include "pages/country_selector_dlg.h"
 #include "pages/page_helpers.h"
+#include "pages/page_state.h"
 #include "pages/profile_tab.h"
 #include "pages/site_survey_tab.h"
 #include "pages/statistics_tab.h"
@@ -103,16 +104,8 @@ CMainDlg::CMainDlg(CWnd* parent) : CDialog(res::IDD_MAIN, parent) {
     platform::AcceptFromOtherPrograms(*this, {kMsgExit, kMsgHandOver, kMsgShow});
     // Unplugging is noticed by the timers; a removal query is never refused.
     OnMessage(WM_DEVICECHANGE, [](WPARAM, LPARAM) { return TRUE; });
-    // The live channel is shown only on the Status page: it is read only while the window
-    // can be seen, and at once when it comes into view, so a hidden dialog costs nothing.
     OnMessage(WM_SHOWWINDOW, [this](WPARAM shown, LPARAM) {
-        if (shown) {
-            if (g_adapterReady == 1)
-                g_adapter.RefreshChannel(&g_linkStatus);
-            m_channelTimer = SetTimer(kChannelTimer, kChannelMs);
-        } else {
-            KillTimer(kChannelTimer);
-        }
+        KeepLiveChannel(shown != FALSE);
         return 0;
     });
 }
@@ -308,6 +301,7 @@ void CMainDlg::OnTimer(UINT_PTR id) {
                 g_adapter.RefreshLinkStatus(&g_linkStatus);
                 g_statusTab.UpdateTrayIcon(g_linkStatus.signalStrength);
                 UpdateTabSet();
+                FollowLiveChannel();
             }
             // Without a channel the adapter is not operating: nothing to show.
             if (g_adapter.HasChannel(&g_linkStatus) == 0)
@@ -322,6 +316,27 @@ void CMainDlg::OnTimer(UINT_PTR id) {
             break;
     }
     CDialog::OnTimer(id);
+}
+
+void CMainDlg::FollowLiveChannel() {
+    KeepLiveChannel(IsWindowVisible() != FALSE);
+}
+
+// The live channel is shown only on the Status page, and only while no link has noted its
+// own: it is read only then, and at once when it comes into view, so a hidden dialog or a
+// steady link costs nothing.
+void CMainDlg::KeepLiveChannel(bool shown) {
+    const bool wanted = shown && ShowsLiveChannel(g_linkStatus.linkState, g_awaitingLink);
+    if (wanted == (m_channelTimer != 0))
+        return;
+    if (wanted) {
+        if (g_adapterReady == 1)
+            g_adapter.RefreshChannel(&g_linkStatus);
+        m_channelTimer = SetTimer(kChannelTimer, kChannelMs);
+    } else {
+        KillTimer(kChannelTimer);
+        m_channelTimer = 0;
+    }
 }
 
 void CMainDlg::ShowScanningTipAndRemoveIcon() {

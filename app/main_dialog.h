@@ -31,6 +31,7 @@ public:
     int CheckWepKeyLength() override;
     void EnableApply(BOOL enable) override;
     void SetTrayIconAndTip(UINT iconResourceId, const std::string& tip) override;
+    void FollowLiveChannel() override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -56,6 +57,7 @@ private:
     void OnHandOver();
     bool LeaveModalRunsFirst(UINT message);
     void ShowScanningTipAndRemoveIcon();
+    void KeepLiveChannel(bool shown);
     CTabPage* PageAt(int index) const;
 
     CSystemTray m_trayIcon;

@@ -36,6 +36,9 @@ public:
     virtual int CheckWepKeyLength() = 0;
     // The icon in the notification area, with its tooltip.
     virtual void SetTrayIconAndTip(UINT iconResourceId, const std::string& tip) = 0;
+    // The live channel is kept current only while the Status page shows it: called when that
+    // may have begun, it is read at once.
+    virtual void FollowLiveChannel() = 0;
 };
 
 extern CPageHost* g_pMainDlg;

@@ -50,7 +50,6 @@ void CStatusTab::DoDataExchange(CDataExchange* pDX) {
 void CStatusTab::OnInitPage() {
     CentreLogo(m_logo, false);
     StartPageTimer(kRefreshTimer, kRefreshMs);
-    StartPageTimer(kChannelTimer, kChannelMs);
     m_bScanningText = true;
     UpdateData(FALSE);
 
@@ -64,21 +63,23 @@ void CStatusTab::OnInitPage() {
 
     LoadTexts();
     RefreshStatus();
-    ShowChannel();
+    FollowLiveChannel();
     Invalidate(FALSE);
 }
 
 void CStatusTab::OnTimer(UINT_PTR id) {
-    if (id == kRefreshTimer)
+    if (id == kRefreshTimer) {
         RefreshStatus();
-    else if (id == kChannelTimer)
+        FollowLiveChannel();
+    } else if (id == kChannelTimer) {
         ShowChannel();
+    }
     CTabPage::OnTimer(id);
 }
 
 void CStatusTab::OnPageShownAgain() {
     RefreshStatus();
-    ShowChannel();
+    FollowLiveChannel();
 }
 
 void CStatusTab::LoadTexts() {
@@ -149,9 +150,19 @@ void CStatusTab::RefreshStatus() {
 // the previous link's, so the live one is shown (an ad hoc cell's is noted at every refresh).
 void CStatusTab::ShowChannel() {
     const LinkStatus& link = g_linkStatus;
-    const bool linked = link.linkState != kLinkScanning && link.linkState != kLinkRefused;
-    const int channel = linked && !g_awaitingLink ? link.connectChannel : link.channel;
+    const int channel =
+        ShowsLiveChannel(link.linkState, g_awaitingLink) ? link.channel : link.connectChannel;
     SetDlgItemText(IDC_CHANNEL, std::to_string(channel).c_str());
+}
+
+// A noted channel changes only at a refresh, which shows it: the channel timer would wake the
+// program ten times a second for nothing.
+void CStatusTab::FollowLiveChannel() {
+    const bool live = ShowsLiveChannel(g_linkStatus.linkState, g_awaitingLink);
+    if (live && g_pMainDlg != nullptr)
+        g_pMainDlg->FollowLiveChannel();
+    ShowChannel();
+    RunPageTimer(kChannelTimer, kChannelMs, live);
 }
 
 void CStatusTab::ShowConnectedTo() {
@@ -216,6 +227,11 @@ std::optional<MeterDisplay> MetersForLinkState(int linkState) {
         default:
             return std::nullopt;
     }
+}
+
+bool ShowsLiveChannel(int linkState, bool awaitingLink) {
+    const bool linked = linkState != kLinkScanning && linkState != kLinkRefused;
+    return !linked || awaitingLink;
 }
 
 UINT TrayIconFor(int networkMode, int signalStrength) {

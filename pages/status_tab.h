@@ -33,6 +33,7 @@ private:
     void LoadTexts();
     void RefreshStatus();
     void ShowChannel();
+    void FollowLiveChannel();
     void ShowConnectedTo();
     void LinkUp(bool pause);
     void ShowMeters(bool percent, bool adHoc, int signal, int quality);
@@ -52,6 +53,11 @@ struct MeterDisplay {
     bool linkPositions;  // signal strength and link quality; otherwise position 0
 };
 std::optional<MeterDisplay> MetersForLinkState(int linkState);
+
+// Whether the channel field shows the live channel, which hops while the adapter scans, or the
+// channel noted when the link came up, which changes only at a refresh. Only the live one needs
+// the 100 ms channel timers.
+bool ShowsLiveChannel(int linkState, bool awaitingLink);
 
 // The tray icon of a link: every ad hoc link shows as good, others by their signal.
 UINT TrayIconFor(int networkMode, int signalStrength);

@@ -27,6 +27,8 @@ public:
             Loading loading(m_nLoading);
             CDialog::OnInitDialog();
         }
+        m_pageTimers.clear();  // a new window: the old one's timers ended with it
+        m_bTimersPaused = false;
         OnInitPage();
         ShowPage();
         return TRUE;
@@ -59,6 +61,18 @@ protected:
         m_pageTimers[id] = elapseMs;
         m_bTimersPaused = false;
         SetTimer(id, elapseMs);
+    }
+    // Starts or stops a timer that serves the page only in some of its states.
+    void RunPageTimer(UINT_PTR id, UINT elapseMs, bool run) {
+        const bool running = m_pageTimers.count(id) != 0;
+        if (run && !running) {
+            m_pageTimers[id] = elapseMs;
+            if (!m_bTimersPaused)
+                SetTimer(id, elapseMs);
+        } else if (!run && running) {
+            m_pageTimers.erase(id);
+            KillTimer(id);
+        }
     }
     virtual void OnPageShownAgain() {}
 

@@ -64,8 +64,7 @@ TEST_F(StatusPage, AnAssociationIsShownAndItsChannelReadOnce) {
     EXPECT_EQ(g_statusTab.m_signalMeter.m_nPos, g_linkStatus.signalStrength);
     EXPECT_EQ(g_statusTab.m_linkQualityMeter.m_nPos, g_linkStatus.linkQuality);
     EXPECT_GT(g_linkStatus.signalStrength, 60);
-    ShowChannel();
-    EXPECT_EQ(Text(IDC_CHANNEL), "6");
+    EXPECT_EQ(Text(IDC_CHANNEL), "6") << "the refresh that notes the channel shows it";
 
     StartJournal();
     Tick(1);
@@ -98,7 +97,6 @@ TEST_F(StatusPage, ANewLinkShowsItsChannelBeforeThePageNotesIt) {
         ShowChannel();
         EXPECT_EQ(Text(IDC_CHANNEL), c.channel);
         Refresh();
-        ShowChannel();
         EXPECT_EQ(Text(IDC_CHANNEL), c.channel);
     }
 }
@@ -251,7 +249,59 @@ TEST_F(StatusPage, TimersRunOnlyWhileThePageCanBeSeen) {
     dialog->ShowWindow(SW_SHOW);
     EXPECT_EQ(TextOf(g_statusTab, IDC_CONNECTED_TO), "HomeNet : 02-0A-2B-3C-4D-05");
     EXPECT_TRUE(Journalled("API_GetChannel()")) << "the channel is read as the window shows";
-    EXPECT_EQ(platform::testing::TimerInterval(g_statusTab, 2), 100u);
+    EXPECT_EQ(TextOf(g_statusTab, IDC_CHANNEL), "6");
+}
+
+// The channel timers wake the program ten times a second; they run only while the field shows
+// the live channel, and whatever starts showing it reads the channel at once.
+TEST_F(StatusPage, TheChannelTimersRunOnlyWhileTheLiveChannelIsShown) {
+    using platform::testing::TimerInterval;
+    auto running = [&] {
+        return std::pair{TimerInterval(g_statusTab, 2).has_value(),
+                         TimerInterval(*dialog, 2).has_value()};
+    };
+    Open();
+    ASSERT_NE(g_linkStatus.linkState, kLinkInfrastructure);
+    EXPECT_EQ(running(), std::pair(true, true)) << "scanning: the channel hops";
+
+    Settle();
+    EXPECT_EQ(running(), std::pair(true, true)) << "a new link before the page noted it";
+    Refresh();
+    EXPECT_EQ(running(), std::pair(false, true)) << "the page's timer stops once it is noted";
+    Tick(1);
+    EXPECT_EQ(running(), std::pair(false, false)) << "and the main dialog's at its next poll";
+    EXPECT_EQ(Text(IDC_CHANNEL), "6");
+    StartJournal();
+    Tick(1);
+    const int readsOfAPoll = Count("API_GetChannel()");
+
+    // The network goes out of range: the poll that sees it reads the channel at once.
+    WlanSim_LoadConfigText("[Adapter]\nPresent=1\n");
+    WlanSim_AdvanceMs(1500);
+    StartJournal();
+    Tick(1);
+    ASSERT_EQ(g_linkStatus.linkState, kLinkScanning);
+    EXPECT_EQ(Count("API_GetChannel()"), readsOfAPoll + 1);
+    EXPECT_EQ(running(), std::pair(false, true));
+    Refresh();
+    EXPECT_EQ(running(), std::pair(true, true));
+    EXPECT_EQ(Text(IDC_CHANNEL), std::to_string(g_linkStatus.channel));
+
+    // An apply shows the live channel again until the new link is noted, read as the page
+    // comes back.
+    WlanSim_LoadConfigText(kPageEnvironment.c_str());
+    Join("HomeNet", [](ProfileRecord&) {});
+    Refresh();
+    Tick(1);
+    ASSERT_EQ(running(), std::pair(false, false));
+    g_workingSettings.ssid = "Office";
+    g_workingSettings.encryptionMode = kWep;
+    g_workingSettings.keyLength = 64;
+    g_workingSettings.wepKeys64[0] = "0123456789";
+    StartJournal();
+    dialog->ApplyWorkingSettings();
+    EXPECT_EQ(running(), std::pair(true, true));
+    EXPECT_TRUE(Journalled("API_GetChannel()"));
 }
 
 TEST_F(StatusPage, EveryTextComesFromTheLanguageFile) {
