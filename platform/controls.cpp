@@ -725,12 +725,17 @@ void SetWidgetText(WindowState* state, const std::string& text) {
     if (widget == nullptr) {
         return;
     }
+    // The pages set their value fields on every refresh: an unchanged text renames nothing.
+    bool changed = true;
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        changed = button->text() != qtext;
         button->setText(qtext);
     } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        changed = group->title() != qtext;
         group->setTitle(qtext);
     } else if (auto* label = qobject_cast<QLabel*>(widget);
                label != nullptr && state->control->kind == ControlKind::Static) {
+        changed = label->text() != qtext;
         label->setText(qtext);
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(qtext);  // EN_CHANGE, when the text changes
@@ -741,7 +746,9 @@ void SetWidgetText(WindowState* state, const std::string& text) {
     } else {
         widget->setProperty(kTextProperty, qtext);
     }
-    AccessibleLabelChanged(state);
+    if (changed) {
+        AccessibleLabelChanged(state);
+    }
 }
 
 std::string WidgetText(const WindowState* state) {

@@ -495,6 +495,13 @@ int CDC::DrawText(const char* text, LPRECT rect, UINT format) {
     }
     const QString qtext = ToQ(text);
     painter->setFont(d_->CurrentFont());
+    if (d_->bkMode != OPAQUE && !platform::detail::drawTextHidden) {
+        // Laid out once: drawing gives the bounds too.
+        QRect bounds;
+        painter->setPen(ToQColor(d_->textColor));
+        painter->drawText(area, flags, qtext, &bounds);
+        return bounds.height();
+    }
     const QRect bounds = painter->boundingRect(area, flags, qtext);
     if (d_->bkMode == OPAQUE) {
         painter->fillRect(bounds.intersected(area), ToQColor(d_->bkColor));
@@ -597,22 +604,29 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int xSource, 
         if (d_->surface == nullptr || d_->surface->image.isNull()) {
             return FALSE;
         }
-        // Pixel by pixel, so that every raster operation gives exactly what Windows gives.
+        // Pixel by pixel, so that every raster operation gives exactly what Windows gives;
+        // only the part inside both images.
         d_->ClosePainter();
         QImage& to = d_->surface->image;
         const QRect destRect = d_->DeviceRect(x, y, width, height);
-        for (int row = 0; row < height; ++row) {
-            const int sy = sourceRect.top() + row, dy = destRect.top() + row;
-            if (sy < 0 || sy >= from.height() || dy < 0 || dy >= to.height()) {
-                continue;
-            }
-            const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(sy));
-            auto* out = reinterpret_cast<QRgb*>(to.scanLine(dy));
-            for (int column = 0; column < width; ++column) {
-                const int sx = sourceRect.left() + column, dx = destRect.left() + column;
-                if (sx >= 0 && sx < from.width() && dx >= 0 && dx < to.width()) {
-                    out[dx] = 0xFF000000u | (Rop(rop, in[sx], out[dx]) & 0x00FFFFFFu);
-                }
+        const int first = std::max({0, -sourceRect.left(), -destRect.left()});
+        const int last =
+            std::min({width, from.width() - sourceRect.left(), to.width() - destRect.left()});
+        const int top = std::max({0, -sourceRect.top(), -destRect.top()});
+        const int bottom =
+            std::min({height, from.height() - sourceRect.top(), to.height() - destRect.top()});
+        for (int row = top; row < bottom; ++row) {
+            const auto* in =
+                reinterpret_cast<const QRgb*>(from.constScanLine(sourceRect.top() + row)) +
+                sourceRect.left();
+            auto* out =
+                reinterpret_cast<QRgb*>(to.scanLine(destRect.top() + row)) + destRect.left();
+            if (rop == SRCCOPY) {
+                for (int column = first; column < last; ++column)
+                    out[column] = 0xFF000000u | in[column];
+            } else {
+                for (int column = first; column < last; ++column)
+                    out[column] = 0xFF000000u | (Rop(rop, in[column], out[column]) & 0x00FFFFFFu);
             }
         }
         return TRUE;

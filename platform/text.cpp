@@ -1,5 +1,7 @@
 #include <QString>
 
+#include <algorithm>
+
 #include "platform/internal.h"
 
 // Texts above the window layer are bytes, and some come from outside (an SSID is whatever
@@ -50,9 +52,13 @@ size_t SequenceAt(const unsigned char* s, size_t left, char32_t& c) {
 }  // namespace
 
 QString ToQ(const std::string& text) {
-    QString out;
-    out.reserve(static_cast<qsizetype>(text.size()));
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const auto size = static_cast<qsizetype>(text.size());
+    // Most texts are plain ASCII and need no decoding; the window layer converts them often.
+    if (std::all_of(s, s + size, [](unsigned char b) { return b < 0x80; }))
+        return QString::fromLatin1(text.data(), size);
+    QString out;
+    out.reserve(size);
     for (size_t i = 0; i < text.size();) {
         char32_t c = 0;
         const size_t n = SequenceAt(s + i, text.size() - i, c);
@@ -64,7 +70,12 @@ QString ToQ(const std::string& text) {
             i += bytes;
             continue;
         }
-        out.append(QString::fromUcs4(&c, 1));
+        if (QChar::requiresSurrogates(c)) {
+            out.append(QChar(QChar::highSurrogate(c)));
+            out.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            out.append(QChar(char16_t(c)));
+        }
         i += n;
     }
     return out;
@@ -77,13 +88,28 @@ QString ToQ(const char* text) {
 std::string FromQ(const QString& text) {
     std::string out;
     out.reserve(static_cast<size_t>(text.size()));
-    const QList<uint> ucs4 = text.toUcs4();
-    for (const uint c : ucs4) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+        else if (QChar::isSurrogate(c))
+            c = QChar::ReplacementCharacter;  // half a pair stands for nothing
         if (StandsForByte(c)) {
             out.push_back(static_cast<char>(c - kByteBlock));
+        } else if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
         } else {
-            const char32_t one = c;
-            out += QString::fromUcs4(&one, 1).toUtf8().toStdString();
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
         }
     }
     return out;
