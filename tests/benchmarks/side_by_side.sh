@@ -81,8 +81,8 @@ start_in() {  # directory display [command prefix]: starts corvane there, sets $
     mkdir -p "$work/$dir"
     (
         cd "$work/$dir" && prepare_settings 1
+        # As a user runs it: without the journal of adapter calls, which costs a write a call.
         export DISPLAY=$display WLANSIM_CONFIG="$work/$dir/wlansim.ini"
-        export WLANSIM_JOURNAL="$work/$dir/journal.txt"
         exec "$@" "$corvane" >>corvane.log 2>&1
     ) &
     last_pid=$!
@@ -90,7 +90,7 @@ start_in() {  # directory display [command prefix]: starts corvane there, sets $
 }
 corvane_ready() {  # display pid what directory
     DISPLAY=$1 wait_for 45 icon_shown ||
-        fail "$3: no tray icon: $(tail -n 3 "$work/$4/corvane.log" "$work/$4/journal.txt")"
+        fail "$3: no tray icon: $(tail -n 3 "$work/$4/corvane.log")"
     running "$2" || fail "$3 ended"
 }
 start_in sim "$d_sim"

@@ -1,7 +1,6 @@
 #include "wpa/wpa_backend.h"
 
 #include <fcntl.h>
-#include <ifaddrs.h>
 #include <linux/if_link.h>
 #include <net/if.h>
 #include <poll.h>
@@ -65,57 +64,6 @@ void WipeFields(std::vector<std::pair<std::string, std::string>>& fields) {
 bool ValidWepKey(int keyLength, std::string_view hexKey) {
     const size_t digits = keyLength == 64 ? 10 : keyLength == 128 ? 26 : 0;
     return hexKey.empty() || (hexKey.size() == digits && IsHex(hexKey));
-}
-
-// The kernel's counters of the interface from the interface list, which is always the
-// caller's network namespace.
-std::optional<rtnl_link_stats> KernelCounters(const std::string& interfaceName) {
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0) {
-        return std::nullopt;
-    }
-    std::optional<rtnl_link_stats> found;
-    for (const ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
-        if (a->ifa_addr != nullptr && a->ifa_addr->sa_family == AF_PACKET &&
-            a->ifa_data != nullptr && interfaceName == a->ifa_name) {
-            found = *static_cast<const rtnl_link_stats*>(a->ifa_data);
-            break;
-        }
-    }
-    ::freeifaddrs(list);
-    return found;
-}
-
-// Read directly rather than through getifaddrs(), which lists every interface and address of
-// the system. /sys shows the network namespace it was mounted in, so when its files cannot
-// be read the interface list is asked instead.
-std::optional<rtnl_link_stats> SysfsCounters(const std::string& interfaceName) {
-    const std::string directory = "/sys/class/net/" + interfaceName + "/statistics/";
-    std::string path;
-    const auto read = [&](const char* name, uint32_t& value) {
-        path.assign(directory).append(name);
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            return false;
-        }
-        char text[32];
-        const ssize_t n = ::read(fd, text, sizeof text);
-        ::close(fd);
-        uint64_t number = 0;
-        if (n <= 0 || std::from_chars(text, text + n, number).ec != std::errc()) {
-            return false;
-        }
-        value = static_cast<uint32_t>(number);  // wraps as the kernel's 32-bit counters do
-        return true;
-    };
-    rtnl_link_stats stats{};
-    if (!read("tx_packets", stats.tx_packets) || !read("tx_errors", stats.tx_errors) ||
-        !read("rx_packets", stats.rx_packets) || !read("rx_crc_errors", stats.rx_crc_errors) ||
-        !read("multicast", stats.multicast) || !read("tx_bytes", stats.tx_bytes) ||
-        !read("rx_bytes", stats.rx_bytes)) {
-        return std::nullopt;
-    }
-    return stats;
 }
 
 // The interface's hardware address as /sys shows it; empty when it cannot be read.
@@ -800,22 +748,19 @@ int WpaBackend::GetStatistics(uint32_t* counters) {
     if (!Alive()) {
         return 0;
     }
-    std::optional<rtnl_link_stats> kernel = SysfsCounters(interface_);
-    if (!kernel) {
-        kernel = KernelCounters(interface_);
-    }
+    const std::optional<rtnl_link_stats64> kernel = linkCounters_.Read(interface_);
     if (!kernel) {
         return 0;
     }
     // Retries, duplicates, outgoing multicast and fragments have no kernel counter: 0. The
-    // kernel's 32-bit counters wrap as the library's do.
-    counters[WLANDLL_STAT_TX_PACKETS] = kernel->tx_packets;
-    counters[WLANDLL_STAT_TX_FAILURES] = kernel->tx_errors;
-    counters[WLANDLL_STAT_RX_PACKETS] = kernel->rx_packets;
-    counters[WLANDLL_STAT_RX_CRC_ERRORS] = kernel->rx_crc_errors;
-    counters[WLANDLL_STAT_RX_MULTICAST] = kernel->multicast;
-    counters[WLANDLL_STAT_TX_BYTES] = kernel->tx_bytes;
-    counters[WLANDLL_STAT_RX_BYTES] = kernel->rx_bytes;
+    // library's counters are 32 bits wide and wrap.
+    counters[WLANDLL_STAT_TX_PACKETS] = static_cast<uint32_t>(kernel->tx_packets);
+    counters[WLANDLL_STAT_TX_FAILURES] = static_cast<uint32_t>(kernel->tx_errors);
+    counters[WLANDLL_STAT_RX_PACKETS] = static_cast<uint32_t>(kernel->rx_packets);
+    counters[WLANDLL_STAT_RX_CRC_ERRORS] = static_cast<uint32_t>(kernel->rx_crc_errors);
+    counters[WLANDLL_STAT_RX_MULTICAST] = static_cast<uint32_t>(kernel->multicast);
+    counters[WLANDLL_STAT_TX_BYTES] = static_cast<uint32_t>(kernel->tx_bytes);
+    counters[WLANDLL_STAT_RX_BYTES] = static_cast<uint32_t>(kernel->rx_bytes);
     return 1;
 }
 

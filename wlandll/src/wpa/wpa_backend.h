@@ -28,6 +28,7 @@
 #include "backend.h"
 #include "wlandll/wlandll.h"
 #include "wpa/control_socket.h"
+#include "wpa/link_counters.h"
 #include "wpa/network_config.h"
 #include "wpa/wpa_text.h"
 
@@ -161,6 +162,7 @@ private:
     bool sequenceRefused_ = false;  // a value of this sequence could not be honoured
     std::vector<std::pair<std::string, std::string>> committedFields_;
     std::optional<Clock::time_point> interfaceSeenAt_;
+    LinkCounters linkCounters_;
     std::thread thread_;
 
     // The thread's own.
