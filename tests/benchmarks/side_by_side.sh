@@ -112,26 +112,52 @@ sleep 10  # the adapters settle: a survey, the apply sequence, the first refresh
 
 # --- CPU and wakeups of all three at once.
 # CPU time from the scheduler's count in nanoseconds (/proc/<pid>/stat's ticks are 10 ms, too
-# coarse for a quiet program), summed over the threads.
-cpu() { cat /proc/"$1"/task/*/schedstat | awk '{n += $1} END {printf "%d\n", n / 1e3}'; }
-switches() { cat /proc/"$1"/task/*/status | awk '/ctxt_switches/ {n += $2} END {print n}'; }
+# coarse for a quiet program), summed over the threads. A thread's counts go with it when it
+# ends (Qt's pooled threads end after a quiet half minute), so the threads are read every
+# second and each counts up to its last reading; a thread that began within the phase counts
+# from 0.
+sample() {  # index, then pids: a line "index pid tid cpu_ns switches" per thread
+    local i=$1 p files=()
+    shift
+    for p in "$@"; do files+=(/proc/"$p"/task/*/schedstat /proc/"$p"/task/*/status); done
+    grep -H '' "${files[@]}" 2>/dev/null | awk -F: -v i="$i" '
+        { split($1, f, "/"); key = f[3] " " f[5] }
+        $1 ~ /schedstat$/ { split($2, v, " "); cpu[key] = v[1] }
+        $2 ~ /ctxt_switches/ { sw[key] += $3 }
+        END { for (k in cpu) print i, k, cpu[k], sw[k] }'
+}
 measure() {  # what: prints one table
-    local p
-    local -A c0 s0
-    for p in "$p_sim" "$p_wpa" "$p_gui" "$daemon_c" "$daemon_g"; do c0[$p]=$(cpu "$p") s0[$p]=$(switches "$p"); done
-    sleep "$seconds"
-    local out=""
-    for p in "$p_sim" "$p_wpa" "$p_gui" "$daemon_c" "$daemon_g"; do
+    local p i out="" t0 elapsed
+    local all=("$p_sim" "$p_wpa" "$p_gui" "$daemon_c" "$daemon_g")
+    t0=$(date +%s%N)
+    sample 0 "${all[@]}" > "$work/samples"
+    for i in $(seq "$seconds"); do
+        sleep 1
+        sample "$i" "${all[@]}" >> "$work/samples"
+    done
+    elapsed=$(( ($(date +%s%N) - t0) / 1000000 ))  # ms: the readings take a little time too
+    for p in "${all[@]}"; do
         running "$p" || fail "process $p ended during \"$1\""
-        out+="$(($(cpu "$p") - ${c0[$p]})) $(($(switches "$p") - ${s0[$p]})) "
+        out+="$(awk -v p="$p" '$2 == p {
+                key = $3
+                if (!(key in last)) base[key] = $1 == 0 ? $4 " " $5 : "0 0"
+                last[key] = $4 " " $5
+            }
+            END {
+                for (k in last) {
+                    split(base[k], b, " "); split(last[k], l, " ")
+                    cpu += l[1] - b[1]; sw += l[2] - b[2]
+                }
+                printf "%d %d", cpu / 1e3, sw
+            }' "$work/samples") "
     done
     # shellcheck disable=SC2086
     set -- "$1" $out
-    awk -v what="$1" -v s="$seconds" \
+    awk -v what="$1" -v s="$(awk -v ms="$elapsed" 'BEGIN {print ms / 1000}')" \
         -v cs="$2" -v ws="$3" -v cw="$4" -v ww="$5" -v cg="$6" -v wg="$7" \
         -v dc="$8" -v dg="${10}" 'BEGIN {
         ms = 60 / s / 1000  # microseconds in the phase to ms a minute
-        printf "%s, %d s (CPU ms a minute, wakeups a second; in brackets: x wpa_gui)\n", what, s
+        printf "%s, %.0f s (CPU ms a minute, wakeups a second; in brackets: x wpa_gui)\n", what, s
         printf "  %-26s %18s %18s %22s\n", "", "program CPU ms/min", "wakeups/s", "its daemon CPU ms/min"
         row("corvane, simulation", cs * ms, ws / s, "", cg * ms, wg / s, dg * ms)
         row("corvane, daemon", cw * ms, ww / s, dc * ms, cg * ms, wg / s, dg * ms)

@@ -1,9 +1,12 @@
 #include "wpa/system_bus.h"
 
+#include <sys/stat.h>
 #include <systemd/sd-bus.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -43,6 +46,17 @@ constexpr uint64_t kCallTimeoutUs = 1'000'000;
 constexpr auto kReconnectInterval = std::chrono::seconds(2);
 // The manager's device state that means it leaves the device alone.
 constexpr uint32_t kNmStateUnmanaged = 10;
+
+// A system without a system bus (a container, a namespace of its own) is told by one look at
+// the bus's socket rather than by a connection attempt every few seconds.
+bool DefaultBusMissing() {
+    const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    if (address != nullptr && *address != '\0') {
+        return false;  // whatever it names is tried
+    }
+    struct stat st {};
+    return ::stat("/run/dbus/system_bus_socket", &st) != 0 && errno == ENOENT;
+}
 
 class Reply {
 public:
@@ -155,7 +169,7 @@ private:
             return false;
         }
         lastAttempt_ = now;
-        if (sd_bus_open_system(&bus_) < 0) {
+        if (DefaultBusMissing() || sd_bus_open_system(&bus_) < 0) {
             bus_ = nullptr;
             return false;
         }
