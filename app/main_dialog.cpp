@@ -299,6 +299,7 @@ void CMainDlg::OnTimer(UINT_PTR id) {
                     g_statisticsTab.AddTrafficSample(g_statistics.txBytesDelta,
                                                      g_statistics.rxBytesDelta);
                 g_adapter.RefreshLinkStatus(&g_linkStatus);
+                g_statusTab.FollowLinkState();
                 g_statusTab.UpdateTrayIcon(g_linkStatus.signalStrength);
                 UpdateTabSet();
                 FollowLiveChannel();

@@ -213,6 +213,11 @@ void CStatusTab::UpdateTrayIcon(int signalStrength) {
         g_pMainDlg->SetTrayIconAndTip(icon, tip);
 }
 
+void CStatusTab::FollowLinkState() {
+    if (g_linkStatus.linkState != kLinkInfrastructure)
+        g_awaitingLink = true;
+}
+
 // ---- the tables ---------------------------------------------------------------------------------
 
 std::optional<MeterDisplay> MetersForLinkState(int linkState) {

@@ -15,6 +15,9 @@ public:
     // Chooses the tray icon and tooltip from the link; called on every poll, with or
     // without the page's window.
     void UpdateTrayIcon(int signalStrength);
+    // Also on every poll: while the window is hidden the page does not refresh, yet a link that
+    // drops meanwhile must have its channel noted again when it comes back.
+    void FollowLinkState();
 
     // Which message kLinkScanning shows: "Scanning..." (true) or the encryption hint that a
     // refused link left behind (false).

@@ -252,6 +252,27 @@ TEST_F(StatusPage, TimersRunOnlyWhileThePageCanBeSeen) {
     EXPECT_EQ(TextOf(g_statusTab, IDC_CHANNEL), "6");
 }
 
+// The page does not refresh while the window is hidden; a link lost and found again meanwhile,
+// on another channel, still shows its own channel when the window comes back.
+TEST_F(StatusPage, ALinkFoundAgainWhileHiddenShowsItsNewChannel) {
+    Open();
+    Settle();
+    Refresh();
+    ASSERT_EQ(Text(IDC_CHANNEL), "6");
+    dialog->ShowWindow(SW_HIDE);
+    for (const char* environment :
+         {"[Adapter]\nPresent=1\n",
+          "[Adapter]\nPresent=1\n[Network-1]\nSSID=HomeNet\nBSSID=02-0A-2B-3C-4D-05\n"
+          "Channel=11\nSignal=80\n"}) {
+        WlanSim_LoadConfigText(environment);
+        Settle();
+    }
+    ASSERT_EQ(g_linkStatus.linkState, kLinkInfrastructure);
+    dialog->ShowWindow(SW_SHOW);
+    EXPECT_EQ(Text(IDC_CHANNEL), "11");
+    EXPECT_EQ(g_workingSettings.channel, 11);
+}
+
 // The channel timers wake the program ten times a second; they run only while the field shows
 // the live channel, and whatever starts showing it reads the channel at once.
 TEST_F(StatusPage, TheChannelTimersRunOnlyWhileTheLiveChannelIsShown) {
