@@ -5,8 +5,11 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -41,6 +44,29 @@ TEST(LinkCounters, NothingForAnInterfaceThatIsNotThere) {
         EXPECT_FALSE(counters.Read(name).has_value());
     }
     EXPECT_TRUE(counters.Read("lo").has_value()) << "a refusal leaves the socket usable";
+}
+
+// The reader keeps the interface's index; an interface removed and made again under its name
+// has a new one. In a network namespace of its own (a child process: needs root and veth).
+TEST(LinkCountersDeathTest, FollowAnInterfaceMadeAgainUnderItsName) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a network namespace needs root";
+    const auto steps = [] {
+        if (::unshare(CLONE_NEWNET) != 0 ||
+            std::system("ip link add cvlc0 type veth peer name cvlc1 2>/dev/null") != 0)
+            std::_Exit(9);  // no namespace or no veth here: nothing to tell
+        wpa::LinkCounters counters;
+        if (!counters.Read("cvlc0"))
+            std::_Exit(1);
+        if (std::system("ip link del cvlc0") != 0 || counters.Read("cvlc0"))
+            std::_Exit(2);
+        if (std::system("ip link add cvlc0 type veth peer name cvlc1") != 0 ||
+            !counters.Read("cvlc0"))
+            std::_Exit(3);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(steps(), ::testing::ExitedWithCode(0), "")
+        << "1: not read at first, 2: read once removed, 3: not read when made again";
 }
 
 }  // namespace

@@ -16,38 +16,43 @@ namespace {
 // A link message with all its attributes fits easily; a bigger one is cut and not used.
 constexpr size_t kAnswerSize = 32 * 1024;
 
-struct Request {
+// The interface's 64-bit counters alone: the kernel fills nothing else.
+struct StatsRequest {
     nlmsghdr header;
-    ifinfomsg link;
-    char attributes[RTA_SPACE(IFNAMSIZ)];
+    if_stats_msg stats;
 };
 
-// The counters in one link message: the 64-bit ones, else the 32-bit ones.
-std::optional<rtnl_link_stats64> CountersIn(const nlmsghdr* message) {
-    const auto* link = static_cast<const ifinfomsg*>(NLMSG_DATA(message));
-    int left = static_cast<int>(IFLA_PAYLOAD(message));
-    std::optional<rtnl_link_stats64> found;
-    for (const rtattr* a = IFLA_RTA(link); RTA_OK(a, left); a = RTA_NEXT(a, left)) {
-        if (a->rta_type == IFLA_STATS64 && RTA_PAYLOAD(a) >= sizeof(rtnl_link_stats64)) {
+// The whole link, for kernels without the statistics request.
+struct LinkRequest {
+    nlmsghdr header;
+    ifinfomsg link;
+};
+
+std::optional<rtnl_link_stats64> Stats64In(const rtattr* first, int left, unsigned short type) {
+    for (const rtattr* a = first; RTA_OK(a, left); a = RTA_NEXT(a, left)) {
+        if (a->rta_type == type && RTA_PAYLOAD(a) >= sizeof(rtnl_link_stats64)) {
             rtnl_link_stats64 stats;
             std::memcpy(&stats, RTA_DATA(a), sizeof stats);
             return stats;
         }
-        if (a->rta_type == IFLA_STATS && RTA_PAYLOAD(a) >= sizeof(rtnl_link_stats)) {
-            rtnl_link_stats small;
-            std::memcpy(&small, RTA_DATA(a), sizeof small);
-            rtnl_link_stats64 stats{};
-            stats.rx_packets = small.rx_packets;
-            stats.tx_packets = small.tx_packets;
-            stats.rx_bytes = small.rx_bytes;
-            stats.tx_bytes = small.tx_bytes;
-            stats.tx_errors = small.tx_errors;
-            stats.multicast = small.multicast;
-            stats.rx_crc_errors = small.rx_crc_errors;
-            found = stats;
-        }
     }
-    return found;
+    return std::nullopt;
+}
+
+std::optional<rtnl_link_stats64> CountersIn(const nlmsghdr* message) {
+    if (message->nlmsg_type == RTM_NEWSTATS &&
+        message->nlmsg_len >= NLMSG_LENGTH(sizeof(if_stats_msg))) {
+        const auto* first = reinterpret_cast<const rtattr*>(
+            static_cast<const char*>(NLMSG_DATA(message)) + NLMSG_ALIGN(sizeof(if_stats_msg)));
+        return Stats64In(first, int(message->nlmsg_len - NLMSG_LENGTH(sizeof(if_stats_msg))),
+                         IFLA_STATS_LINK_64);
+    }
+    if (message->nlmsg_type == RTM_NEWLINK &&
+        message->nlmsg_len >= NLMSG_LENGTH(sizeof(ifinfomsg))) {
+        const auto* link = static_cast<const ifinfomsg*>(NLMSG_DATA(message));
+        return Stats64In(IFLA_RTA(link), int(IFLA_PAYLOAD(message)), IFLA_STATS64);
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -81,29 +86,66 @@ void LinkCounters::Close() {
 std::optional<rtnl_link_stats64> LinkCounters::Read(const std::string& interfaceName) {
     if (interfaceName.empty() || interfaceName.size() >= IFNAMSIZ || !Open())
         return std::nullopt;
+    if (interfaceName != name_) {
+        name_ = interfaceName;
+        index_ = 0;
+    }
+    // The index is looked up again when the kernel no longer knows it: the interface was
+    // removed, and perhaps made again under its name.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (index_ == 0 && (index_ = if_nametoindex(name_.c_str())) == 0)
+            return std::nullopt;
+        int error = 0;
+        std::optional<rtnl_link_stats64> stats =
+            statsRequestWorks_ ? AskStats(error) : AskLink(error);
+        if (stats || error == 0)
+            return stats;
+        if (error == ENODEV) {
+            index_ = 0;
+        } else if (statsRequestWorks_ && (error == EOPNOTSUPP || error == EINVAL)) {
+            statsRequestWorks_ = false;  // an older kernel: the whole link it is
+        } else {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
 
-    Request request{};
-    request.header.nlmsg_len = NLMSG_LENGTH(sizeof(ifinfomsg));
+std::optional<rtnl_link_stats64> LinkCounters::AskStats(int& error) {
+    StatsRequest request{};
+    request.header.nlmsg_len = sizeof request;
+    request.header.nlmsg_type = RTM_GETSTATS;
+    request.header.nlmsg_flags = NLM_F_REQUEST;
+    request.header.nlmsg_seq = ++sequence_;
+    request.stats.family = AF_UNSPEC;
+    request.stats.ifindex = index_;
+    request.stats.filter_mask = IFLA_STATS_FILTER_BIT(IFLA_STATS_LINK_64);
+    return Exchange(&request, sizeof request, error);
+}
+
+std::optional<rtnl_link_stats64> LinkCounters::AskLink(int& error) {
+    LinkRequest request{};
+    request.header.nlmsg_len = sizeof request;
     request.header.nlmsg_type = RTM_GETLINK;
     request.header.nlmsg_flags = NLM_F_REQUEST;
     request.header.nlmsg_seq = ++sequence_;
     request.link.ifi_family = AF_UNSPEC;
-    auto* name = reinterpret_cast<rtattr*>(reinterpret_cast<char*>(&request) +
-                                           NLMSG_ALIGN(request.header.nlmsg_len));
-    name->rta_type = IFLA_IFNAME;
-    name->rta_len = static_cast<unsigned short>(RTA_LENGTH(interfaceName.size() + 1));
-    std::memcpy(RTA_DATA(name), interfaceName.c_str(), interfaceName.size() + 1);
-    request.header.nlmsg_len = NLMSG_ALIGN(request.header.nlmsg_len) + RTA_ALIGN(name->rta_len);
+    request.link.ifi_index = static_cast<int>(index_);
+    return Exchange(&request, sizeof request, error);
+}
 
+// The kernel answers within the request; whatever else waits is an earlier request's late
+// answer or not the kernel's, and is passed over.
+std::optional<rtnl_link_stats64> LinkCounters::Exchange(const void* request, size_t size,
+                                                        int& error) {
+    error = 0;
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
-    if (::sendto(fd_, &request, request.header.nlmsg_len, 0,
-                 reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel) < 0) {
+    if (::sendto(fd_, request, size, 0, reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel) <
+        0) {
         Close();  // a new socket next time
         return std::nullopt;
     }
-    // The kernel answers within the request; whatever else waits is an earlier request's late
-    // answer or not the kernel's, and is passed over.
     for (;;) {
         sockaddr_nl from{};
         socklen_t fromSize = sizeof from;
@@ -120,9 +162,11 @@ std::optional<rtnl_link_stats64> LinkCounters::Read(const std::string& interface
              m = NLMSG_NEXT(m, left)) {
             if (m->nlmsg_seq != sequence_)
                 continue;
-            if (m->nlmsg_type == RTM_NEWLINK)
-                return CountersIn(m);
-            return std::nullopt;  // an error: no such interface
+            if (m->nlmsg_type == NLMSG_ERROR && m->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr))) {
+                error = -static_cast<const nlmsgerr*>(NLMSG_DATA(m))->error;
+                return std::nullopt;
+            }
+            return CountersIn(m);
         }
     }
 }

@@ -1,10 +1,12 @@
 // The kernel's counters of one network interface, asked over a kept route-netlink socket: one
-// request and one answer a poll, in the caller's network namespace, whatever /sys shows.
+// request and one answer a poll, in the caller's network namespace, whatever /sys shows. The
+// request names the interface by its index and asks for the 64-bit counters alone.
 #ifndef WLANDLL_SRC_WPA_LINK_COUNTERS_H
 #define WLANDLL_SRC_WPA_LINK_COUNTERS_H
 
 #include <linux/if_link.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,10 +27,16 @@ public:
 private:
     bool Open();
     void Close();
+    std::optional<rtnl_link_stats64> AskStats(int& error);
+    std::optional<rtnl_link_stats64> AskLink(int& error);
+    std::optional<rtnl_link_stats64> Exchange(const void* request, size_t size, int& error);
 
     int fd_ = -1;
     uint32_t sequence_ = 0;
     std::vector<char> buffer_;
+    std::string name_;
+    unsigned index_ = 0;  // of name_; 0 until looked up
+    bool statsRequestWorks_ = true;
 };
 
 }  // namespace wpa
