@@ -2,6 +2,14 @@
 # End-to-end scenarios on desktops whose tray hosts StatusNotifierItems (desktop_lib.sh):
 # headless sway with waybar, the Xfce panel on a virtual X display (xfce-*), and a session
 # bus beside trayer's XEmbed tray (xembed-*): desktop.sh <name>
+
+# corvane's instances find each other by user, host and display, and two sway sessions side by
+# side both name their display wayland-1: as root, each scenario runs under a host name of its
+# own, so scenarios running at once never meet.
+if [ "$(id -u)" -eq 0 ] && [ -z "${CORVANE_E2E_HOST:-}" ] && unshare --uts true 2>/dev/null; then
+    exec env CORVANE_E2E_HOST=1 unshare --uts -- \
+        bash -c 'hostname "corvane-e2e-$$" && exec "$0" "$@"' "$0" "$@"
+fi
 source "$(dirname "$0")/desktop_lib.sh"
 
 scenario=${1:?which scenario}
