@@ -15,18 +15,8 @@ namespace {
 
 // A link message with all its attributes fits easily; a bigger one is cut and not used.
 constexpr size_t kAnswerSize = 32 * 1024;
-
-// The interface's 64-bit counters alone: the kernel fills nothing else.
-struct StatsRequest {
-    nlmsghdr header;
-    if_stats_msg stats;
-};
-
-// The whole link, for kernels without the statistics request.
-struct LinkRequest {
-    nlmsghdr header;
-    ifinfomsg link;
-};
+// Both requests' bodies are smaller.
+constexpr size_t kMaxRequestBody = 64;
 
 std::optional<rtnl_link_stats64> Stats64In(const rtattr* first, int left, unsigned short type) {
     for (const rtattr* a = first; RTA_OK(a, left); a = RTA_NEXT(a, left)) {
@@ -96,8 +86,20 @@ std::optional<rtnl_link_stats64> LinkCounters::Read(const std::string& interface
         if (index_ == 0 && (index_ = if_nametoindex(name_.c_str())) == 0)
             return std::nullopt;
         int error = 0;
-        std::optional<rtnl_link_stats64> stats =
-            statsRequestWorks_ ? AskStats(error) : AskLink(error);
+        std::optional<rtnl_link_stats64> stats;
+        if (statsRequestWorks_) {
+            // The interface's 64-bit counters alone: the kernel fills nothing else.
+            if_stats_msg request{};
+            request.family = AF_UNSPEC;
+            request.ifindex = index_;
+            request.filter_mask = IFLA_STATS_FILTER_BIT(IFLA_STATS_LINK_64);
+            stats = Exchange(RTM_GETSTATS, &request, sizeof request, error);
+        } else {
+            ifinfomsg request{};  // the whole link
+            request.ifi_family = AF_UNSPEC;
+            request.ifi_index = static_cast<int>(index_);
+            stats = Exchange(RTM_GETLINK, &request, sizeof request, error);
+        }
         if (stats || error == 0)
             return stats;
         if (error == ENODEV) {
@@ -111,38 +113,24 @@ std::optional<rtnl_link_stats64> LinkCounters::Read(const std::string& interface
     return std::nullopt;
 }
 
-std::optional<rtnl_link_stats64> LinkCounters::AskStats(int& error) {
-    StatsRequest request{};
-    request.header.nlmsg_len = sizeof request;
-    request.header.nlmsg_type = RTM_GETSTATS;
-    request.header.nlmsg_flags = NLM_F_REQUEST;
-    request.header.nlmsg_seq = ++sequence_;
-    request.stats.family = AF_UNSPEC;
-    request.stats.ifindex = index_;
-    request.stats.filter_mask = IFLA_STATS_FILTER_BIT(IFLA_STATS_LINK_64);
-    return Exchange(&request, sizeof request, error);
-}
-
-std::optional<rtnl_link_stats64> LinkCounters::AskLink(int& error) {
-    LinkRequest request{};
-    request.header.nlmsg_len = sizeof request;
-    request.header.nlmsg_type = RTM_GETLINK;
-    request.header.nlmsg_flags = NLM_F_REQUEST;
-    request.header.nlmsg_seq = ++sequence_;
-    request.link.ifi_family = AF_UNSPEC;
-    request.link.ifi_index = static_cast<int>(index_);
-    return Exchange(&request, sizeof request, error);
-}
-
 // The kernel answers within the request; whatever else waits is an earlier request's late
 // answer or not the kernel's, and is passed over.
-std::optional<rtnl_link_stats64> LinkCounters::Exchange(const void* request, size_t size,
-                                                        int& error) {
+std::optional<rtnl_link_stats64> LinkCounters::Exchange(uint16_t type, const void* body,
+                                                        size_t size, int& error) {
     error = 0;
+    alignas(nlmsghdr) char request[NLMSG_SPACE(kMaxRequestBody)] = {};
+    if (size > kMaxRequestBody)
+        return std::nullopt;
+    auto* header = reinterpret_cast<nlmsghdr*>(request);
+    header->nlmsg_len = static_cast<uint32_t>(NLMSG_LENGTH(size));
+    header->nlmsg_type = type;
+    header->nlmsg_flags = NLM_F_REQUEST;
+    header->nlmsg_seq = ++sequence_;
+    std::memcpy(NLMSG_DATA(header), body, size);
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
-    if (::sendto(fd_, request, size, 0, reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel) <
-        0) {
+    if (::sendto(fd_, request, header->nlmsg_len, 0, reinterpret_cast<const sockaddr*>(&kernel),
+                 sizeof kernel) < 0) {
         Close();  // a new socket next time
         return std::nullopt;
     }

@@ -27,9 +27,10 @@ public:
 private:
     bool Open();
     void Close();
-    std::optional<rtnl_link_stats64> AskStats(int& error);
-    std::optional<rtnl_link_stats64> AskLink(int& error);
-    std::optional<rtnl_link_stats64> Exchange(const void* request, size_t size, int& error);
+    // One request of `type` with `body`, and the counters of its answer; `error` is the
+    // kernel's refusal, if it refused.
+    std::optional<rtnl_link_stats64> Exchange(uint16_t type, const void* body, size_t size,
+                                              int& error);
 
     int fd_ = -1;
     uint32_t sequence_ = 0;
