@@ -1,7 +1,6 @@
 #include "wpa/wpa_backend.h"
 
 #include <fcntl.h>
-#include <linux/if_link.h>
 #include <net/if.h>
 #include <poll.h>
 #include <string.h>
@@ -10,11 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 
 #include "copy_text.h"
 #include "wpa/system_bus.h"
@@ -310,10 +307,10 @@ void WpaBackend::Run() {
         std::optional<Clock::time_point> due;
         const auto dueAt = [&due](Clock::time_point at) { due = due ? std::min(*due, at) : at; };
         if (asked) {
-            const auto statusDue = !statusAt      ? Clock::now()
-                                   : statusWanted ? *statusAt + timing_.statusAtMost
-                                                  : *statusAt + timing_.statusSafety;
-            if (Clock::now() >= statusDue) {
+            const auto statusDue = [&] {
+                return *statusAt + (statusWanted ? timing_.statusAtMost : timing_.statusSafety);
+            };
+            if (!statusAt || Clock::now() >= statusDue()) {
                 statusAt = Clock::now();
                 // An unanswered STATUS is asked again at the next chance; a daemon that does
                 // not answer is found gone by Ask.
@@ -335,7 +332,7 @@ void WpaBackend::Run() {
             } else if (!linked) {
                 signalAt.reset();  // the next link is polled at once
             }
-            dueAt(*statusAt + (statusWanted ? timing_.statusAtMost : timing_.statusSafety));
+            dueAt(statusDue());
         }
         if (scanCheckWanted) {
             if (!scanCheckedAt ||
@@ -430,9 +427,9 @@ WpaBackend::EventEffect WpaBackend::HandleEvent(std::string_view event) {
     effect.newLink = starts("CTRL-EVENT-CONNECTED");
     effect.scanResults = starts("CTRL-EVENT-SCAN-RESULTS");
     std::lock_guard lock(mutex_);
-    if (event.rfind("CTRL-EVENT-TERMINATING", 0) == 0) {
+    if (starts("CTRL-EVENT-TERMINATING")) {
         Lost();
-    } else if (event.rfind("CTRL-EVENT-SIGNAL-CHANGE ", 0) == 0) {
+    } else if (starts("CTRL-EVENT-SIGNAL-CHANGE ")) {
         // "above=1 signal=-60 noise=-95 txrate=11000": the values of the next SIGNAL_POLL,
         // the rate in kbit/s.
         std::string words(event.substr(event.find(' ') + 1));
@@ -449,10 +446,9 @@ WpaBackend::EventEffect WpaBackend::HandleEvent(std::string_view event) {
                 known_.signal["LINKSPEED"] = std::to_string(*kbps / 1000);
             }
         }
-    } else if (event.rfind("CTRL-EVENT-CONNECTED", 0) == 0) {
+    } else if (starts("CTRL-EVENT-CONNECTED")) {
         known_.refusal = WLANDLL_AUTH_NONE;
-    } else if (event.rfind("CTRL-EVENT-SSID-TEMP-DISABLED id=" + std::to_string(networkId_) + " ",
-                           0) == 0 &&
+    } else if (starts("CTRL-EVENT-SSID-TEMP-DISABLED id=" + std::to_string(networkId_) + " ") &&
                event.find(" reason=WRONG_KEY") != std::string_view::npos) {
         known_.refusal = WLANDLL_AUTH_KEY_MISMATCH;
     }
