@@ -110,11 +110,12 @@ void CHistogramCtrl::OnPaint() {
     dc.SetBkMode(TRANSPARENT);
     // The desktop's shadow colour, which the labels take, is made for lines, not for text.
     dc.SetTextColor(ReadableOn(m_clrLabelText, m_clrLabelBack, kLabelContrast));
+    const int lineHeight = dc.GetTextExtent("").cy;
     for (int i = 0; i < std::min(m_nLineCount, 10); ++i) {
         CRect label(W - m_nLabelWidth, i * s, W, (i + 1) * s);
         // The bottom line leaves its label no room below: that one is lifted to end at the
         // edge rather than be cut off.
-        const int overflow = label.top + dc.GetTextExtent(m_strLabels[i].c_str()).cy - H;
+        const int overflow = label.top + lineHeight - H;
         if (overflow > 0)
             label.OffsetRect(0, -overflow);
         dc.DrawText(m_strLabels[i], label, DT_LEFT | DT_TOP | DT_WORDBREAK);

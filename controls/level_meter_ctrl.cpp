@@ -1,7 +1,6 @@
 #include "controls/level_meter_ctrl.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 
@@ -47,28 +46,6 @@ int DrawSegment(CDC* dc, COLORREF a, COLORREF b, int s, int e, int height, int l
     }
     // Rounding may leave the last strip short of the length: the background starts there.
     return partial ? right : -1;
-}
-
-// ReadableOn searches colours: its answer for the colours of the last paints is kept.
-COLORREF ReadableOnRemembered(COLORREF color, COLORREF back, double ratio) {
-    struct Answer {
-        COLORREF color, back;
-        double ratio;
-        COLORREF readable;
-    };
-    static std::array<Answer, 4> answers{};
-    static std::size_t next = 0;
-    static std::size_t used = 0;
-    for (std::size_t i = 0; i < used; ++i) {
-        const Answer& a = answers[i];
-        if (a.color == color && a.back == back && a.ratio == ratio)
-            return a.readable;
-    }
-    const COLORREF readable = ReadableOn(color, back, ratio);
-    answers[next] = {color, back, ratio, readable};
-    next = (next + 1) % answers.size();
-    used = std::min(used + 1, answers.size());
-    return readable;
 }
 
 }  // namespace
@@ -141,7 +118,7 @@ void CLevelMeterCtrl::OnPaint() {
             // Only the part past the bar's end is copied back.
             restDC.BitBlt(length, 0, client.Width() - length, client.Height(), &mem, length, 0,
                           SRCCOPY);
-            draw(restDC, ReadableOnRemembered(m_clrText, rest, kTextContrast));
+            draw(restDC, ReadableOn(m_clrText, rest, kTextContrast));
             if (length > 0)
                 draw(mem, m_clrText);
             mem.BitBlt(length, 0, client.Width() - length, client.Height(), &restDC, length, 0,
@@ -161,7 +138,7 @@ void CLevelMeterCtrl::DrawBar(CDC* dc, const CRect& client, int length) {
     const BarKey key{width, height, x1, x2, m_clrStart, m_clrMiddle, m_clrEnd};
     CDC bar;
     bar.CreateCompatibleDC(dc);
-    if (!(key == m_barKey) || m_barBitmap.GetSafeHandle() == nullptr) {
+    if (key != m_barKey || m_barBitmap.GetSafeHandle() == nullptr) {
         // The gradient is the same at every paint: it is drawn once for its size and colours.
         m_barBitmap.CreateCompatibleBitmap(dc, width, height);
         bar.SelectObject(&m_barBitmap);
@@ -186,7 +163,7 @@ void CLevelMeterCtrl::DrawBar(CDC* dc, const CRect& client, int length) {
 }
 
 COLORREF LevelMeterFrameColour(COLORREF face) {
-    return ReadableOnRemembered(GetSysColor(COLOR_BTNSHADOW), face, 3.0);
+    return ReadableOn(GetSysColor(COLOR_BTNSHADOW), face, 3.0);
 }
 
 std::vector<std::string> LevelMeterTexts(bool enabled, bool showPercent, bool showAdHoc, int pos,

@@ -9,6 +9,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -233,7 +234,9 @@ double ContrastRatio(COLORREF a, COLORREF b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-COLORREF ReadableOn(COLORREF color, COLORREF back, double ratio) {
+namespace {
+
+COLORREF SearchReadable(COLORREF color, COLORREF back, double ratio) {
     if (ContrastRatio(color, back) >= ratio)
         return color;
     const COLORREF end =
@@ -252,6 +255,30 @@ COLORREF ReadableOn(COLORREF color, COLORREF back, double ratio) {
             return blended;
     }
     return end;
+}
+
+}  // namespace
+
+// Controls ask at every paint, mostly for the same few colours; the search's answers for the
+// last of them are kept.
+COLORREF ReadableOn(COLORREF color, COLORREF back, double ratio) {
+    struct Answer {
+        COLORREF color, back;
+        double ratio;
+        COLORREF readable;
+    };
+    thread_local std::array<Answer, 8> answers{};
+    thread_local std::size_t next = 0, used = 0;
+    for (std::size_t i = 0; i < used; ++i) {
+        const Answer& a = answers[i];
+        if (a.color == color && a.back == back && a.ratio == ratio)
+            return a.readable;
+    }
+    const COLORREF readable = SearchReadable(color, back, ratio);
+    answers[next] = {color, back, ratio, readable};
+    next = (next + 1) % answers.size();
+    used = std::min(used + 1, answers.size());
+    return readable;
 }
 
 // ---- pens, brushes, fonts, bitmaps ------------------------------------------------------------
