@@ -127,23 +127,18 @@ print(pwd.getpwuid(os.getuid()).pw_dir + "/.cache/corvane/wnd-" +
 }
 
 # send_raw <title>: writes its input to the socket of the window with that title as any
-# program of the user could, past corvane-post's checks; the name is the one
-# platform/README.md gives.
+# program of the user could, past corvane-post's checks.
 send_raw() {
     python3 -c '
-import hashlib, os, pwd, socket, sys
-display = os.environ["DISPLAY"]
-key = f"{os.getuid()} {socket.gethostname()} {display}\n{sys.argv[1]}"
-path = (pwd.getpwuid(os.getuid()).pw_dir + "/.cache/corvane/wnd-" +
-        hashlib.sha256(key.encode()).hexdigest()[:32])
+import socket, sys
 s = socket.socket(socket.AF_UNIX)
-s.connect(path)
+s.connect(sys.argv[1])
 try:
     s.sendall(sys.stdin.buffer.read())
 except (BrokenPipeError, ConnectionResetError):
     pass  # dropped by corvane, as it should be
 s.close()
-' "$1"
+' "$(instance_socket "$1")"
 }
 
 selector_title="VORLANX KX4036E Country Selector"
