@@ -477,4 +477,15 @@ std::string FakeSupplicant::Handle(const std::string& command, const std::string
     return "UNKNOWN COMMAND\n";
 }
 
+bool Eventually(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
 }  // namespace test

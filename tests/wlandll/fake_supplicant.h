@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -128,5 +129,9 @@ private:
 
     std::thread thread_;
 };
+
+// Asks again, as the program's poll timer does, until `done` holds; false after six seconds,
+// so a library that never gets there fails its test, not the suite.
+bool Eventually(const std::function<bool()>& done);
 
 }  // namespace test

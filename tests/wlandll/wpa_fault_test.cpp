@@ -35,18 +35,7 @@ const std::map<std::string, std::string> kUsersNetwork = {
 
 constexpr char kScanning[] = "wpa_state=SCANNING\naddress=02:00:00:00:00:99\n";
 
-// Asks again, as the program's poll timer does, until the library has heard from the daemon;
-// bounded.
-bool Eventually(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 6s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return done();
-}
+using test::Eventually;
 
 // Everything one status poll of the program reads.
 struct Seen {

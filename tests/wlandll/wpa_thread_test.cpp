@@ -21,17 +21,7 @@ using namespace std::chrono_literals;
 
 constexpr char kInterface[] = "lo";
 
-// Bounded: a thread that never gets there fails the test, not the suite.
-bool Eventually(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + 6s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (done()) {
-            return true;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return done();
-}
+using test::Eventually;
 
 class BackendThread : public ::testing::Test {
 protected:
