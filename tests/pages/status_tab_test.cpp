@@ -1,5 +1,4 @@
 // The Status page over the link states the simulated adapter goes through, and its tables.
-#include <QEvent>
 #include <QLabel>
 #include <QTableWidget>
 #include <QTextDocument>
@@ -340,21 +339,6 @@ TEST_F(StatusPage, EveryTextComesFromTheLanguageFile) {
     EXPECT_EQ(Text(IDC_SIGNAL_LABEL), "Signal Strength:");
 }
 
-// Counts the paint events of the widgets it watches while it lives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(const std::vector<QWidget*>& watched) {
-        for (QWidget* widget : watched)
-            widget->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints[watched];
-        return false;
-    }
-    std::map<QObject*, int> paints;
-};
-
 // The page refreshes twice a second while values wander: what a refresh changes reaches the
 // screen in one paint, each changed meter once, not a paint per meter as it is moved.
 TEST_F(StatusPage, ARefreshPaintsItsChangesTogether) {
@@ -372,7 +356,7 @@ TEST_F(StatusPage, ARefreshPaintsItsChangesTogether) {
         SCOPED_TRACE(c.name);
         Refresh();
         platform::testing::ProcessEvents();
-        PaintCounter counter({signal, quality, packets});
+        platform::testing::PaintCounter counter({signal, quality, packets});
         g_linkStatus.signalStrength += c.signalStep;
         g_linkStatus.linkQuality += c.qualityStep;
         g_statistics.txPackets += c.packetStep;

@@ -1,5 +1,4 @@
 // The standard controls: their operations and, above all, when their notifications come.
-#include <QEvent>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -476,18 +475,6 @@ TEST_F(ControlsTest, ProgressPositionStaysInItsRange) {
     EXPECT_EQ(progress.GetStyle() & PBS_VERTICAL, 0u);
 }
 
-// Counts the paint events of one widget while it lives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-    int paints = 0;
-};
-
 // SetPos paints at once, except while redrawing is off: then the bar paints once, when it is
 // back on and the event loop runs, with the last position.
 TEST_F(ControlsTest, ProgressPositionsSetWithRedrawOffPaintOnceAfterwards) {
@@ -495,19 +482,19 @@ TEST_F(ControlsTest, ProgressPositionsSetWithRedrawOffPaintOnceAfterwards) {
     QWidget* bar = ControlWidget(dialog, kProgress);
     progress.SetPos(10);
     platform::testing::ProcessEvents();
-    PaintCounter counter(bar);
+    platform::testing::PaintCounter counter({bar});
     progress.SetRedraw(FALSE);
     progress.SetPos(20);
     progress.SetPos(30);
     platform::testing::ProcessEvents();
-    EXPECT_EQ(counter.paints, 0) << "painted while redrawing was off";
+    EXPECT_EQ(counter.paints[bar], 0) << "painted while redrawing was off";
     EXPECT_EQ(progress.GetPos(), 30);
     progress.SetRedraw(TRUE);
-    EXPECT_EQ(counter.paints, 0) << "painted before the event loop ran";
+    EXPECT_EQ(counter.paints[bar], 0) << "painted before the event loop ran";
     platform::testing::ProcessEvents();
-    EXPECT_EQ(counter.paints, 1);
+    EXPECT_EQ(counter.paints[bar], 1);
     progress.SetPos(40);
-    EXPECT_EQ(counter.paints, 2) << "redrawing on: SetPos paints at once again";
+    EXPECT_EQ(counter.paints[bar], 2) << "redrawing on: SetPos paints at once again";
 }
 
 TEST_F(ControlsTest, SliderKeepsItsPositionInRangeAndReportsEachPaint) {
