@@ -257,6 +257,10 @@ void CMainDlg::StartAdapter() {
     g_adapter.ApplySettings(g_workingSettings);
     g_statistics = {};  // a new start counts from its own first read
     g_adapterReady = 1;
+    // Without a notification area there is no icon to open the window from. Posted: the
+    // first start runs while the dialog is being made, which hides it afterwards.
+    if (!platform::NotificationAreaPresent())
+        PostMessage(kMsgShow);
 }
 
 void CMainDlg::SettleDomain() {

@@ -189,9 +189,14 @@ void CLevelMeterCtrl::Describe() {
     std::string description;
     if (m_nPos >= m_nLower && m_nPos <= m_nUpper) {
         for (const std::string& text : LevelMeterTexts(IsWindowEnabled(), m_bShowPercent,
-                                                       m_bShowAdHoc, m_nPos, m_nLower, m_nUpper))
-            description +=
-                (description.empty() ? "" : " ") + text.substr(text.find_first_not_of(' '));
+                                                       m_bShowAdHoc, m_nPos, m_nLower, m_nUpper)) {
+            const size_t start = text.find_first_not_of(' ');
+            if (start == std::string::npos)
+                continue;
+            if (!description.empty())
+                description += ' ';
+            description.append(text, start);
+        }
     }
     platform::SetAccessibleDescription(*this, description);
 }

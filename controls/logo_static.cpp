@@ -1,10 +1,5 @@
 #include "controls/logo_static.h"
 
-COLORREF LogoPlate(COLORREF face) {
-    // Near white, as the classic face is, the plate cannot be told from the page.
-    return ContrastRatio(face, RGB(255, 255, 255)) <= 1.25 ? face : RGB(240, 240, 240);
-}
-
 BOOL CLogoStatic::LoadBitmaps(UINT imageId, UINT maskId) {
     m_bmpImage.LoadBitmap(imageId);
     m_bmpMask.LoadBitmap(maskId);
@@ -42,7 +37,7 @@ void CLogoStatic::OnPaint() {
     m_dcBack.SelectObject(&m_bmpBack);
     CRect client;
     GetClientRect(client);
-    m_dcBack.FillSolidRect(client, LogoPlate(GetSysColor(COLOR_BTNFACE)));
+    m_dcBack.FillSolidRect(client, GetSysColor(COLOR_BTNFACE));
 
     CDC maskDC, scratchDC, imageDC;
     maskDC.CreateCompatibleDC(&dc);

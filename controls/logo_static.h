@@ -1,14 +1,10 @@
 #pragma once
 
 // A picture with transparent parts: an image and a mask (black where the picture is)
-// composed over the current button-face colour, so it blends with a light page. The pictures
-// are drawn for a light face: on a darker one they keep a light plate of their own, where
-// their lettering reads. The control takes the image's size as soon as it has both.
+// composed over the current button-face colour, so it blends with the page in any colour
+// scheme. The control takes the image's size as soon as it has both.
 #include "platform/controls.h"
 #include "platform/dc.h"
-
-// What a logo is composed over on a page of the face colour `face`.
-COLORREF LogoPlate(COLORREF face);
 
 class CLogoStatic : public CStatic {
 public:

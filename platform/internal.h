@@ -169,6 +169,8 @@ struct TestHooks {
                             bool* fails) = nullptr;
 };
 inline TestHooks testHooks;
+// Set by tests: the desktop has a notification area or has none, instead of asking it.
+inline std::optional<bool> notificationAreaOverride;
 
 // A modal run (dialog, message box, pop-up menu) while its loop runs; `end` ends it as
 // cancelled. EndModalRuns (dialog.h) calls the `end` of every open one.

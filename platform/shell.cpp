@@ -274,24 +274,31 @@ int ShowMessageBox(QWidget* owner, const char* text, const char* caption, UINT t
         default:
             break;
     }
+    // In the order Windows shows them: the platform may lay them out in another order, but
+    // Enter still answers with the button the program made the default.
+    std::vector<QMessageBox::StandardButton> order;
     switch (buttons) {
         case MB_OKCANCEL:
-            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-            box.setEscapeButton(QMessageBox::Cancel);
+            order = {QMessageBox::Ok, QMessageBox::Cancel};
             break;
         case MB_YESNO:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            box.setEscapeButton(QMessageBox::No);
+            order = {QMessageBox::Yes, QMessageBox::No};
             break;
         case 3:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            box.setEscapeButton(QMessageBox::Cancel);
+            order = {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
             break;
         default:
-            box.setStandardButtons(QMessageBox::Ok);
-            box.setEscapeButton(QMessageBox::Ok);
+            order = {QMessageBox::Ok};
             break;
     }
+    QMessageBox::StandardButtons standard;
+    for (const QMessageBox::StandardButton button : order) {
+        standard |= button;
+    }
+    box.setStandardButtons(standard);
+    box.setEscapeButton(order.size() == 1 ? order.front() : order.back());
+    const size_t defaultIndex = std::min<size_t>((type >> 8) & 0x0F, order.size() - 1);
+    box.setDefaultButton(order[defaultIndex]);
     const ModalRun run([&box] { box.escapeButton()->click(); });
     switch (box.exec()) {
         case QMessageBox::Yes:
@@ -326,6 +333,25 @@ HICON LoadIcon(UINT resourceId) {
         icons[resourceId].files = files;
     }
     return reinterpret_cast<HICON>(platform::detail::kIconHandleBase + resourceId);
+}
+
+bool platform::NotificationAreaPresent() {
+    using platform::detail::notificationAreaOverride;
+    const bool present =
+        notificationAreaOverride.has_value()
+            ? *notificationAreaOverride
+            : qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr &&
+                  (platform::detail::OnStatusNotifierHost() ||
+                   QSystemTrayIcon::isSystemTrayAvailable());
+    static bool told = false;
+    if (!present && !told) {
+        told = true;
+        qWarning(
+            "corvane: this desktop has no notification area (system tray) for the icon: "
+            "the window opens when the adapter is ready instead, and the icon appears "
+            "when a tray does.");
+    }
+    return present;
 }
 
 BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {

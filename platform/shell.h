@@ -41,6 +41,13 @@ constexpr DWORD kNotifyIconDataSize = 88;
 // a right click WM_RBUTTONDOWN then WM_RBUTTONUP, a double click WM_LBUTTONDBLCLK.
 BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data);
 
+namespace platform {
+// Whether the desktop has a notification area for the icon: a host of StatusNotifierItems, or
+// an XEmbed tray. The first time it has none, a line on standard error says so. An icon added
+// without one appears when an XEmbed tray does.
+bool NotificationAreaPresent();
+}  // namespace platform
+
 // ---- menus ----------------------------------------------------------------------------------
 
 constexpr UINT MF_STRING = 0x0000;

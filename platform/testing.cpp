@@ -162,6 +162,11 @@ using detail::Stack;
 using detail::Top;
 
 void EnsureApplication() {
+    // Off screen there is no tray; the program under test runs as on a desktop with one,
+    // unless a test says otherwise (NotificationArea).
+    if (!detail::notificationAreaOverride.has_value()) {
+        detail::notificationAreaOverride = true;
+    }
     if (QCoreApplication::instance() != nullptr) {
         return;
     }
@@ -241,6 +246,13 @@ BeepRecorder::~BeepRecorder() {
 }
 const std::vector<UINT>& BeepRecorder::Beeps() const {
     return Top<detail::BeepState>()->beeps;
+}
+
+NotificationArea::NotificationArea(bool present) : before_(detail::notificationAreaOverride) {
+    detail::notificationAreaOverride = present;
+}
+NotificationArea::~NotificationArea() {
+    detail::notificationAreaOverride = before_;
 }
 
 ReportedVersion::ReportedVersion(DWORD major, DWORD minor, DWORD build) {

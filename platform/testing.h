@@ -56,6 +56,21 @@ public:
     int Count() const { return static_cast<int>(Beeps().size()); }
 };
 
+// ---- the desktop -----------------------------------------------------------------------------
+
+// While it lives, the desktop has a notification area or has none (EnsureApplication makes
+// one present for every test).
+class NotificationArea {
+public:
+    explicit NotificationArea(bool present);
+    ~NotificationArea();
+    NotificationArea(const NotificationArea&) = delete;
+    NotificationArea& operator=(const NotificationArea&) = delete;
+
+private:
+    std::optional<bool> before_;
+};
+
 // ---- the OS version -----------------------------------------------------------------------
 
 // While it lives, GetVersionExA reports this version (5.1 is Windows XP); either record

@@ -160,6 +160,8 @@ constexpr UINT MB_ICONHAND = 0x10;
 constexpr UINT MB_ICONQUESTION = 0x20;
 constexpr UINT MB_ICONEXCLAMATION = 0x30;
 constexpr UINT MB_ICONINFORMATION = 0x40;
+constexpr UINT MB_DEFBUTTON2 = 0x100;  // without one of these, the first button is the default
+constexpr UINT MB_DEFBUTTON3 = 0x200;
 
 // GetSystemMetrics.
 constexpr int SM_CXSCREEN = 0;  // the primary screen; 1024 x 768 before the desktop is known

@@ -210,11 +210,12 @@ def save_icon(canvas, path):
 
 
 def save_masked_bitmap(canvas, image_path, mask_path):
-    """The picture over the page colour, and its mask: black where the picture is."""
+    """The picture and its mask: black where the picture is. The picture's edges are not
+    blended with any one page colour, since the program composes it over whatever colour the
+    page has, light or dark."""
     image, mask = [], []
     for row in canvas.pixels():
-        image.append([v for (r, g, b, a) in row
-                      for v in (mix(BUTTON_FACE, (r, g, b), a) if a >= 0.5 else BUTTON_FACE)])
+        image.append([v for (r, g, b, a) in row for v in ((r, g, b) if a >= 0.5 else BUTTON_FACE)])
         mask.append([0 if a >= 0.5 else 255 for (r, g, b, a) in row])
     image = [[round(v) for v in row] for row in image]
     write_png(image_path, canvas.width, canvas.height, image, 3)
@@ -399,7 +400,9 @@ def wave_emblem(c, cx, cy, r):
         c.fill(arc_stroke(fx, fy, r * k, 45, 135, r * 0.075), white)
 
 
-INK_TOP, INK_BOTTOM = (16, 40, 112), (36, 96, 200)
+# Mid-tone inks: the logos sit on light and dark pages alike.
+INK_TOP, INK_BOTTOM = (40, 100, 210), (60, 140, 235)
+TAG_INK = (110, 125, 150)
 
 
 def draw_logo():
@@ -412,7 +415,7 @@ def draw_logo():
     c.fill(polygon([(left, 38.6), (right, 38.2), (right, 39.8), (left, 40.8)]),
            lambda x, y: mix((240, 120, 20), (255, 196, 64), (x - left) / (right - left)) + (1.0,))
     tag, _ = lettering("WIRELESS LAN", left, 45, 8, 1.5, 2.6)
-    c.fill(tag, solid((84, 96, 124)))
+    c.fill(tag, solid(TAG_INK))
     return c
 
 
@@ -423,7 +426,7 @@ def draw_banner():
     c.fill(word, vertical(5, INK_TOP, 17, INK_BOTTOM))
     c.fill(rect(round(right) + 4, 5, round(right) + 5, 17), solid((240, 120, 20)))
     tag, _ = lettering("WIRELESS", round(right) + 9, 7.5, 7, 1.2, 1.8)
-    c.fill(tag, solid((84, 96, 124)))
+    c.fill(tag, solid(TAG_INK))
     return c
 
 

@@ -341,6 +341,26 @@ TEST_F(XPConfiguration, ASystemWithoutAManagerNeverSeesTheStep) {
     EXPECT_EQ(modals.Count(), 0);
 }
 
+TEST_F(Startup, WithoutANotificationAreaTheWindowOpensAtEachAdapterStart) {
+    SettingsAfterFirstRun();
+    NotificationArea none(false);
+    CreateDialog();
+    ProcessEvents();
+    EXPECT_EQ(g_adapterReady, 1);
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    EXPECT_EQ(Icons().size(), 1u) << "the icon waits for a tray";
+
+    Click(*dialog, res::main_dlg::IDC_CANCEL);
+    EXPECT_FALSE(dialog->IsWindowVisible()) << "closing hides it, as always";
+    WlanSim_SetPresent(0);
+    Tick(1);
+    WlanSim_SetPresent(1);
+    Tick(3);
+    ProcessEvents();
+    EXPECT_EQ(g_adapterReady, 1);
+    EXPECT_TRUE(dialog->IsWindowVisible()) << "a re-plugged adapter opens it again";
+}
+
 // ---- losing the adapter -------------------------------------------------------------------------
 
 TEST_F(MainDialogTest, UnpluggingHidesDropsEditsAndRemovesTheIconUntilReplugged) {
@@ -850,15 +870,17 @@ TEST_F(MainDialogTest, TheLogoTakesItsImageSizeOverTheCurrentFaceColour) {
     }
     ASSERT_TRUE(background && picture);
 
-    for (COLORREF face : {GetSysColor(COLOR_BTNFACE), RGB(40, 60, 200)}) {
+    // The classic face, a dark palette's and a coloured one.
+    for (COLORREF face : {GetSysColor(COLOR_BTNFACE), RGB(53, 53, 53), RGB(40, 60, 200)}) {
         std::optional<SystemColor> scheme;
         if (face != GetSysColor(COLOR_BTNFACE))
             scheme.emplace(COLOR_BTNFACE, face);
         const Image shot = GrabWindow(logo);
         ASSERT_EQ(shot.width, 266);
         ASSERT_EQ(shot.height, 60);
-        // On a face that is not near white the logo keeps a light plate, where it reads.
-        EXPECT_EQ(shot.At(background->x, background->y), LogoPlate(face));
+        SCOPED_TRACE(face);
+        EXPECT_EQ(shot.At(0, 0), face);
+        EXPECT_EQ(shot.At(background->x, background->y), face);
         EXPECT_EQ(shot.At(picture->x, picture->y), imageDC.GetPixel(picture->x, picture->y));
     }
 }

@@ -19,7 +19,7 @@ fi
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build/default}" && pwd)
 seconds=${2:-60}
-export CORVANE="$build/app/corvane" CORVANE_POST="$build/platform/corvane-post"
+export CORVANE="$build/lib/corvane/corvane" CORVANE_POST="$build/platform/corvane-post" BUILD_DIR="$build"
 if $wayland; then
     source "$root/tests/e2e/desktop_lib.sh"
     start_session

@@ -20,7 +20,7 @@ build=$(cd "${1:-$root/build/default}" && pwd)
 seconds=${2:-30}
 openings=${OPENINGS:-5}
 fake="$build/tests/benchmarks/misbehaving_supplicant"
-export CORVANE="$build/app/corvane" CORVANE_POST="$build/platform/corvane-post"
+export CORVANE="$build/lib/corvane/corvane" CORVANE_POST="$build/platform/corvane-post" BUILD_DIR="$build"
 
 need() { command -v "$1" >/dev/null || { echo "side_by_side: $1 is missing ($2)" >&2; exit 1; }; }
 [ "$(id -u)" -eq 0 ] || { echo "side_by_side: run as root (network namespace)" >&2; exit 1; }

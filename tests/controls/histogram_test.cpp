@@ -136,7 +136,8 @@ TEST_F(HistogramTest, EachScaleLabelIsWholeAtItsGridLine) {
     const auto inkAt = [&](int line) {
         for (std::string& label : histogram.m_strLabels)
             label.clear();
-        histogram.m_strLabels[line] = "0";
+        // Not = "0": GCC 12 warns falsely (-Wrestrict) on that assignment at -O3.
+        histogram.m_strLabels[line] = std::string(1, '0');
         return LabelInk(GrabWindow(histogram), w - kLabelWidth, kBack);
     };
     const CRect top = inkAt(0);

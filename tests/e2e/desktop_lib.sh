@@ -2,7 +2,9 @@
 # tray is a host of StatusNotifierItems on a private session bus: headless sway with waybar
 # (start_session), or the Xfce panel on a virtual X display (start_xfce_session).
 # Compositors refuse to run as root: as root, the session and corvane run as the user
-# corvane-e2e (made if missing). A machine that cannot run the session skips (77).
+# corvane-e2e (made if missing), from a copy installed into the scenario's directory: that user
+# may not reach the build (a clone under /root, or in a home directory, which Debian makes
+# private). A machine that cannot run the session skips (77).
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 skip() {
@@ -22,6 +24,10 @@ if [ "$(id -u)" -eq 0 ]; then
     command -v runuser >/dev/null || skip "no runuser to leave root"
     id corvane-e2e >/dev/null 2>&1 || useradd -m corvane-e2e || skip "cannot add corvane-e2e"
     as_user=(runuser -u corvane-e2e --)
+    cmake --install "${BUILD_DIR:?}" --prefix "$work/prefix" >install.log 2>&1 ||
+        fail "install: $(tail -n 3 install.log)"
+    corvane=$(find "$work/prefix" -path '*/corvane/corvane' -type f -print -quit)
+    post="$work/prefix/bin/corvane-post"
     chown -R corvane-e2e: "$work"
     chmod 0755 "$work"
 fi
@@ -214,6 +220,8 @@ start_corvane_on() {  # Qt's platform: wayland or xcb
     if [ ${#as_user[@]} -gt 0 ]; then
         wait_for 5 pgrep -P "$app" >/dev/null || fail "corvane did not start"
         app_pid=$(pgrep -P "$app" | head -n 1)
+        [[ $(readlink "/proc/$app_pid/exe") == "$work"/* ]] ||
+            fail "corvane runs from $(readlink "/proc/$app_pid/exe"), not the scenario's copy"
     fi
 }
 

@@ -34,8 +34,7 @@ fail() {
 }
 
 # A display of its own: Xvfb picks a free number itself and reports it, so scenarios
-# running side by side never share one. Then a tray host; on a busy machine it sometimes
-# fails to come up, so it gets a few tries.
+# running side by side never share one. Then a tray host, unless --no-tray.
 start_display() {
     Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     pids+=($!)
@@ -43,6 +42,10 @@ start_display() {
     export DISPLAY=":$(head -n 1 "$work/display")"
     export DBUS_SESSION_BUS_ADDRESS=disabled:
     wait_for 10 xdpyinfo_quiet || fail "the virtual display does not answer"
+    [ "${1:-}" = --no-tray ] || start_tray
+}
+# On a busy machine the tray host sometimes fails to come up, so it gets a few tries.
+start_tray() {
     local try
     for try in 1 2 3; do
         trayer --edge top --align right --widthtype pixel --width 100 --height 24 \

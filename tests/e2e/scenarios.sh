@@ -3,7 +3,11 @@
 source "$(dirname "$0")/lib.sh"
 
 scenario=${1:?which scenario}
-start_display
+if [ "$scenario" = no-tray ]; then
+    start_display --no-tray
+else
+    start_display
+fi
 
 case "$scenario" in
 icon-appears)
@@ -37,6 +41,18 @@ second-instance-takes-over)
     wait_for 10 ended "$first" || fail "the first instance did not leave"
     wait_for 15 icon_shown || fail "the new instance shows no icon"
     running "$second" || fail "the new instance ended"
+    ;;
+no-tray)
+    # A desktop without a notification area: corvane says so once and opens its window when
+    # the adapter is ready; a tray started later gets the icon.
+    prepare_settings 1
+    start_corvane --journal
+    wait_for 10 adapter_started || fail "the adapter did not start"
+    wait_for 8 dialog_visible || fail "no window without a tray: $(tail -n 3 corvane.log)"
+    [ "$(grep -c 'no notification area' corvane.log)" -eq 1 ] ||
+        fail "not said once on standard error: $(cat corvane.log)"
+    start_tray
+    wait_for 10 icon_shown || fail "no icon once a tray came"
     ;;
 unplug-and-replug)
     prepare_settings 1
@@ -145,6 +161,22 @@ exit-during-country-selector)
     wait_for 5 ended "$app" || fail "corvane did not end on 1177 while the selector was open"
     grep -q '^FirstRun=Yes' OEM.tmp || fail "the first run counts as done: $(grep FirstRun OEM.tmp)"
     ;;
+gtk-theme-first-start)
+    # Under the GTK platform theme message boxes lay out No before Yes; the two Enters that
+    # scripts/run tells a newcomer to press still accept the country.
+    first_run_settings
+    QT_QPA_PLATFORMTHEME=gtk3 start_corvane --journal
+    wait_for 15 selector_windows 1 || fail "no country selector"
+    sleep 0.5  # the selector has the focus
+    xdotool key Return
+    wait_for 5 selector_windows 2 || fail "Enter brought no confirmation box"
+    sleep 0.5
+    xdotool key Return
+    selector_gone() { ! selector_windows 1; }
+    wait_for 5 selector_gone || fail "Enter did not answer Yes: the selector stayed"
+    wait_for 10 adapter_started || fail "the adapter did not start after the first start"
+    grep -q '^FirstRun=No' OEM.tmp || fail "the first run is not done: $(grep FirstRun OEM.tmp)"
+    ;;
 exit-during-message-box)
     first_run_settings
     start_corvane
@@ -191,8 +223,9 @@ type-passphrases)
         fail "the WPA passphrase is not stored"
     ;;
 installed-session)
-    # Installed under a prefix that is not on the search path, started the way the menu
-    # and autostart entries start it, and ended by the installed poster.
+    # Installed under a prefix that is not on the search path, started as a user types it in
+    # a terminal somewhere else, in the working directory the menu and autostart entries
+    # give it, and ended by the installed poster.
     prefix="$work/prefix"
     cmake --install "${BUILD_DIR:?}" --prefix "$prefix" >install.log 2>&1 ||
         fail "install: $(tail -n 3 install.log)"
@@ -205,14 +238,17 @@ installed-session)
         exec_line=$(sed -n 's/^Exec=//p' "$prefix/$entry")
         [ "$exec_line" = "$prefix/bin/corvane-session" ] || fail "$entry starts $exec_line"
     done
-    mkdir -p "$XDG_DATA_HOME/corvane"
+    [ "$(readlink "$prefix/bin/corvane-session")" = corvane ] ||
+        fail "corvane-session is not the corvane command"
+    mkdir -p "$XDG_DATA_HOME/corvane" typed-here
     (cd "$XDG_DATA_HOME/corvane" && prepare_settings 1)
     export WLANSIM_CONFIG="$XDG_DATA_HOME/corvane/wlansim.ini"
-    "$prefix/bin/corvane-session" >>corvane.log 2>&1 &
+    (cd typed-here && exec "$prefix/bin/corvane") >>corvane.log 2>&1 &
     app=$!
     pids+=("$app")
     wait_for 10 icon_shown || fail "no tray icon: $(tail -n 3 corvane.log)"
     [ -f "$XDG_DATA_HOME/corvane/MultiLanguage.tmp" ] || fail "not started in its own directory"
+    [ -z "$(ls -A typed-here)" ] || fail "files in the terminal's directory: $(ls -A typed-here)"
     wait_for 3 "$prefix/bin/corvane-post" "$title" 1177 || fail "corvane-post found no window"
     wait_for 5 ended "$app" || fail "corvane did not end on 1177"
     ;;

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProxyStyle>
+#include <QTest>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -286,6 +289,65 @@ INSTANTIATE_TEST_SUITE_P(Ssids, PlainText,
                                            PlainTextCase{"SpacesAndEntity", "<b>a  &amp;  b</b>"},
                                            PlainTextCase{"NoMarkup", "HomeNet"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Some platform themes (GTK's) lay the buttons out No before Yes and give the focus to the
+// first one laid out; Enter must still answer with the box's default button.
+class ButtonLayoutStyle : public QProxyStyle {
+public:
+    explicit ButtonLayoutStyle(QDialogButtonBox::ButtonLayout layout) : m_layout(layout) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_DialogButtonLayout)
+            return m_layout;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    QDialogButtonBox::ButtonLayout m_layout;
+};
+
+struct EnterCase {
+    const char* name;
+    QDialogButtonBox::ButtonLayout layout;
+    UINT type;
+    int answer;
+};
+void PrintTo(const EnterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class EnterAnswers : public ShellTest, public ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(EnterAnswers, WithTheDefaultButtonWhateverTheButtonOrder) {
+    QStyle* const before = QApplication::style();
+    const QString beforeName = before->name();
+    QApplication::setStyle(new ButtonLayoutStyle(GetParam().layout));
+    QTimer enter;
+    QObject::connect(&enter, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible())
+                QTest::keyClick(box->focusWidget() != nullptr ? box->focusWidget() : box,
+                                Qt::Key_Return);
+        }
+    });
+    enter.start(10);
+    EXPECT_EQ(MessageBoxA(nullptr, "Use this country?", "Country", GetParam().type),
+              GetParam().answer);
+    QApplication::setStyle(beforeName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, EnterAnswers,
+    ::testing::Values(EnterCase{"WindowsYesNo", QDialogButtonBox::WinLayout, MB_YESNO, IDYES},
+                      EnterCase{"GnomeYesNo", QDialogButtonBox::GnomeLayout, MB_YESNO, IDYES},
+                      EnterCase{"KdeYesNo", QDialogButtonBox::KdeLayout, MB_YESNO, IDYES},
+                      EnterCase{"MacYesNo", QDialogButtonBox::MacLayout, MB_YESNO, IDYES},
+                      EnterCase{"GnomeOkCancel", QDialogButtonBox::GnomeLayout, MB_OKCANCEL, IDOK},
+                      EnterCase{"GnomeSecondButton", QDialogButtonBox::GnomeLayout,
+                                MB_YESNO | MB_DEFBUTTON2, IDNO},
+                      EnterCase{"WindowsSecondButton", QDialogButtonBox::WinLayout,
+                                MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, BeepsAreRecordedWithTheirType) {
     platform::testing::BeepRecorder beeps;
