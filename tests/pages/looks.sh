@@ -21,9 +21,10 @@ shots=$build/tests/pages/page_shots
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# page_shots finds the shipped translations where an installed corvane does, beside itself.
-mkdir -p "$work/bin" "$work/share/corvane/lang"
-cp "$shots" "$work/bin/"
+# page_shots finds the shipped translations where an installed corvane does, from its own
+# folder (that of the build tree, lib/corvane).
+mkdir -p "$work/lib/corvane" "$work/share/corvane/lang"
+cp "$shots" "$work/lib/corvane/"
 cp "$root"/resources/lang/*.ini "$work/share/corvane/lang/"
 
 # A user's desktop settings: qt6ct with Fusion and DejaVu Sans 11, GTK with DejaVu Sans 11
@@ -71,7 +72,7 @@ for look in "${looks[@]}"; do
             else
                 run+=(QT_QPA_PLATFORM=offscreen)
             fi
-            "${run[@]}" "$work/bin/page_shots" --gtest_also_run_disabled_tests "$dir" \
+            "${run[@]}" "$work/lib/corvane/page_shots" --gtest_also_run_disabled_tests "$dir" \
                 >"$dir/log.txt" 2>&1 || { echo "$name $language x$scale failed: $dir/log.txt" >&2; exit 1; }
             echo "$dir"
         done
