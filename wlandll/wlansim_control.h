@@ -39,6 +39,9 @@ WLANDLL_API void WlanSim_SetManualClock(int manual);
 WLANDLL_API void WlanSim_AdvanceMs(int64_t milliseconds);
 WLANDLL_API int64_t WlanSim_NowMs(void);
 
+// How many messages the library has read off the system bus so far.
+WLANDLL_API uint64_t WlanSim_SystemBusMessagesRead(void);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif

@@ -3,21 +3,27 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <systemd/sd-bus.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "fake_supplicant.h"
 #include "support/scratch_dir.h"
 #include "wlandll/wlandll.h"
 #include "wlandll/wlandll_system.h"
@@ -31,13 +37,18 @@ constexpr char kInterface[] = "cvbus0";
 constexpr char kDevicePath[] = "/org/freedesktop/NetworkManager/Devices/7";
 constexpr char kDeviceInterface[] = "org.freedesktop.NetworkManager.Device";
 
-// What the stand-ins were asked and answer.
+// What the stand-ins were asked and answer. Like the real manager, the stand-in runs the
+// supplicant's interface of a device it manages, and takes it out of the supplicant service
+// before it answers that it leaves the device alone.
 struct Services {
     std::mutex mutex;
+    std::string deviceName = kInterface;
     bool managed = true;
     bool deviceKnown = true;  // false: the adapter is not plugged in yet
     bool refuseManagedChange = false;
+    std::set<std::string> supplicantInterfaces{kInterface};
     std::string createdInterface;
+    std::string createdDriver;
 };
 
 // What reaches the bus: every method call of any client, the bus's own included.
@@ -103,7 +114,7 @@ int GetDeviceByIpIface(sd_bus_message* m, void*, sd_bus_error* error) {
         return -EINVAL;
     }
     std::lock_guard lock(g_services->mutex);
-    if (std::string(name) != kInterface || !g_services->deviceKnown) {
+    if (name != g_services->deviceName || !g_services->deviceKnown) {
         return sd_bus_error_set(error, "org.freedesktop.NetworkManager.UnknownDevice",
                                 "No such device");
     }
@@ -128,6 +139,11 @@ int SetManaged(sd_bus*, const char*, const char*, const char*, sd_bus_message* v
                                 "Not authorized");
     }
     g_services->managed = managed != 0;
+    if (g_services->managed) {
+        g_services->supplicantInterfaces.insert(g_services->deviceName);
+    } else {
+        g_services->supplicantInterfaces.erase(g_services->deviceName);
+    }
     return 1;
 }
 
@@ -137,7 +153,7 @@ int GetInterface(sd_bus_message* m, void*, sd_bus_error* error) {
         return -EINVAL;
     }
     std::lock_guard lock(g_services->mutex);
-    if (g_services->createdInterface != name) {
+    if (g_services->supplicantInterfaces.count(name) == 0) {
         return sd_bus_error_set(error, "fi.w1.wpa_supplicant1.InterfaceUnknown", "unknown");
     }
     return sd_bus_reply_method_return(m, "o", "/fi/w1/wpa_supplicant1/Interfaces/0");
@@ -153,9 +169,12 @@ int CreateInterface(sd_bus_message* m, void*, sd_bus_error*) {
         if (sd_bus_message_read(m, "s", &key) < 0 || sd_bus_message_read(m, "v", "s", &value) < 0) {
             return -EINVAL;
         }
+        std::lock_guard lock(g_services->mutex);
         if (std::string(key) == "Ifname") {
-            std::lock_guard lock(g_services->mutex);
             g_services->createdInterface = value;
+            g_services->supplicantInterfaces.insert(value);
+        } else if (std::string(key) == "Driver") {
+            g_services->createdDriver = value;
         }
         sd_bus_message_exit_container(m);
     }
@@ -209,6 +228,10 @@ public:
             }
             started = ok ? 1 : -1;
             while (ok && !stop_) {
+                if (stalled_) {  // holds its name and its connection, and answers nothing
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    continue;
+                }
                 if (announce_.exchange(false)) {
                     sd_bus_emit_properties_changed(bus, kDevicePath, kDeviceInterface, "Managed",
                                                    nullptr);
@@ -240,6 +263,7 @@ public:
         thread_.join();
     }
     void AnnounceManaged() { announce_ = true; }
+    void Stall(bool stalled) { stalled_ = stalled; }
     // Sends a signal of the test's making from the stand-in's connection.
     void Send(std::function<void(sd_bus*)> signal) {
         std::lock_guard lock(signalsMutex_);
@@ -252,6 +276,7 @@ private:
     std::thread thread_;
     std::atomic<bool> stop_ = false;
     std::atomic<bool> announce_ = false;
+    std::atomic<bool> stalled_ = false;
 };
 
 // Waits a bounded while for what the library learns from signals.
@@ -499,6 +524,183 @@ TEST_F(SystemBusTest, AnInterfaceTheNetworkManagerDoesNotKnowIsNotManaged) {
     ::setenv("CORVANE_WLAN_INTERFACE", "cvother0", 1);
     WlanSim_Reset();
     EXPECT_EQ(API_IsXPConfig(), 0);
+}
+
+// A manager that holds its name on the bus but answers nothing (stopped, or busy): until it
+// answers, the card counts as its own.
+TEST_F(SystemBusTest, AManagerThatDoesNotAnswerStillHoldsTheCard) {
+    Serve(true);
+    manager_->Stall(true);
+    EXPECT_EQ(WLANDLL_HasSystemManager(), 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(API_IsXPConfig(), 1) << "asked " << i + 1 << " times";
+    manager_->Stall(false);
+}
+
+// A bus that takes the connection and never speaks: the questions are answered all the same.
+TEST_F(SystemBusTest, ASilentBusIsNotWaitedFor) {
+    const std::string socket = (dir_.path() / "silent").string();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + socket).c_str(), 1);
+    WlanSim_Reset();
+    EXPECT_EQ(WLANDLL_HasSystemManager(), 1) << "not known: it may run";
+    EXPECT_EQ(API_IsXPConfig(), 1);
+    EXPECT_EQ(API_EnableZeroConfig(0), 0) << "a hand-over nobody answered is no hand-over";
+    ::close(listener);
+}
+
+// What the bus sends is read as it comes, also while nobody asks: nothing piles up in the
+// connection or in the bus's queue for it.
+TEST_F(SystemBusTest, SignalsAreReadWhileNobodyAsks) {
+    Serve(true);
+    ASSERT_EQ(API_IsXPConfig(), 1);
+    const uint64_t before = WlanSim_SystemBusMessagesRead();
+    constexpr int kBurst = 300;
+    manager_->Send([](sd_bus* bus) {
+        for (int i = 0; i < kBurst; ++i)
+            sd_bus_emit_signal(bus, "/org/freedesktop/NetworkManager",
+                               "org.freedesktop.NetworkManager", "DeviceAdded", "o",
+                               "/org/freedesktop/NetworkManager/Devices/99");
+    });
+    EXPECT_TRUE(Eventually([&] { return WlanSim_SystemBusMessagesRead() >= before + kBurst; }))
+        << WlanSim_SystemBusMessagesRead() - before << " read";
+}
+
+TEST_F(SystemBusTest, TheSupplicantServiceIsToldWhichDriversToTry) {
+    Serve(true);
+    ASSERT_EQ(API_EnableZeroConfig(0), 1);
+    std::lock_guard lock(services_.mutex);
+    EXPECT_EQ(services_.createdDriver, "nl80211,wext");
+}
+
+// The card is a real interface with a daemon on it, beside the manager's stand-in.
+class ManagedCardTest : public SystemBusTest {
+protected:
+    static constexpr char kCard[] = "lo";
+
+    void SetUp() override {
+        SystemBusTest::SetUp();
+        services_.deviceName = kCard;
+        services_.supplicantInterfaces = {kCard};
+        control_ = (dir_.path() / "ctrl").string();
+        std::filesystem::create_directory(control_);
+        ::chmod(control_.c_str(), 0750);
+        ::setenv("CORVANE_WLAN_INTERFACE", kCard, 1);
+        ::setenv("CORVANE_WPA_CTRL_DIR", control_.c_str(), 1);
+        WlanSim_Reset();
+    }
+    void TearDown() override {
+        if (daemon_)
+            daemon_->Settle();
+        API_Stop();
+        daemon_.reset();
+        SystemBusTest::TearDown();
+    }
+    void StartDaemon() { daemon_ = std::make_unique<test::FakeSupplicant>(control_, kCard); }
+    // The start's apply sequence, as the program sends it.
+    static void Apply() {
+        API_SetNetworkType(1);
+        API_SetPrivacy(0, 0);
+        API_SetAuthenticationMode(0);
+        API_SetChannel(6);
+        API_SetSSID("Home");
+    }
+    int OwnNetworks() const {
+        int own = 0;
+        for (const auto& network : daemon_->Networks())
+            own +=
+                network.fields.count("id_str") != 0 && network.fields.at("id_str") == "\"corvane\"";
+        return own;
+    }
+
+    std::string control_;
+    std::unique_ptr<test::FakeSupplicant> daemon_;
+};
+
+struct HolderCase {
+    const char* name;
+    bool managerRuns;
+    bool managed;
+    bool stalled;
+    int commits;  // networks corvane adds
+};
+void PrintTo(const HolderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CommitTest : public ManagedCardTest, public ::testing::WithParamInterface<HolderCase> {};
+
+TEST_P(CommitTest, TheDaemonIsConfiguredOnlyWhenNobodyElseHoldsTheCard) {
+    services_.managed = GetParam().managed;
+    Serve(GetParam().managerRuns);
+    StartDaemon();
+    if (manager_ && GetParam().stalled)
+        manager_->Stall(true);
+    ASSERT_EQ(API_Initialize(), 1);
+    Apply();
+    daemon_->Settle();
+    EXPECT_EQ(daemon_->Count("ADD_NETWORK"), GetParam().commits);
+    EXPECT_EQ(daemon_->Count("REASSOCIATE"), GetParam().commits);
+    if (manager_)
+        manager_->Stall(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, CommitTest,
+                         ::testing::Values(HolderCase{"NoManager", false, false, false, 1},
+                                           HolderCase{"ManagerLeavesTheCardAlone", true, false,
+                                                      false, 1},
+                                           HolderCase{"ManagerHoldsTheCard", true, true, false, 0},
+                                           HolderCase{"ManagerDoesNotAnswer", true, true, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ManagedCardTest, TheManagerTakingTheCardTakesCorvanesNetworksOut) {
+    services_.managed = false;
+    Serve(true);
+    StartDaemon();
+    ASSERT_EQ(API_Initialize(), 1);
+    Apply();
+    daemon_->Settle();
+    ASSERT_EQ(OwnNetworks(), 1);
+
+    ManagerSetsManaged(true);
+    EXPECT_TRUE(Eventually([] { return API_IsXPConfig() == 1; }));
+    daemon_->Settle();
+    EXPECT_EQ(OwnNetworks(), 0);
+}
+
+// Handing the card over to corvane makes the manager take its interface out of the daemon, and
+// the service makes it again with a new socket: corvane follows, with no unplug in between.
+TEST_F(ManagedCardTest, TakingTheCardOverIsNoUnplug) {
+    Serve(true);
+    StartDaemon();
+    ASSERT_EQ(API_Initialize(), 1);
+    ASSERT_EQ(API_IsXPConfig(), 1);
+    // The manager's interface goes, and the service's comes with a socket of its own.
+    daemon_.reset();
+    ::unlink((control_ + "/" + kCard).c_str());
+    StartDaemon();
+    ASSERT_EQ(API_EnableZeroConfig(0), 1);
+    EXPECT_EQ(API_IsUnplug(), 0);
+    EXPECT_EQ(API_IsXPConfig(), 0);
+    Apply();
+    daemon_->Settle();
+    EXPECT_EQ(OwnNetworks(), 1) << "the new socket took the commit";
+}
+
+// Nobody runs the card (the manager let go, or the daemon restarted): the supplicant service
+// is asked to take it, and the adapter comes back.
+TEST_F(ManagedCardTest, ACardWithoutADaemonIsGivenToTheSupplicantService) {
+    services_.managed = false;
+    services_.supplicantInterfaces.clear();
+    Serve(true);
+    EXPECT_EQ(API_Initialize(), 0) << "the stand-in service makes no socket";
+    std::lock_guard lock(services_.mutex);
+    EXPECT_EQ(services_.createdInterface, kCard);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ struct Library {
     void Reset() {
         ++generation;
         wpa.reset();
+        wpa::ResetSystemBus();
         sim = std::make_unique<SimulatedBackend>();
         const char* interfaceName = std::getenv("CORVANE_WLAN_INTERFACE");
         if (interfaceName != nullptr && *interfaceName != '\0') {
@@ -198,7 +199,7 @@ int API_IsXPConfig(void) {
 int WLANDLL_HasSystemManager(void) {
     return Call("WLANDLL_HasSystemManager", [](Backend&) {
         Library& lib = Lib();  // locked by Call
-        return lib.wpa ? (wpa::NetworkManagerRuns() ? 1 : 0) : lib.sim->HasSystemManager();
+        return lib.wpa ? (wpa::NetworkManagerMayRun() ? 1 : 0) : lib.sim->HasSystemManager();
     });
 }
 
@@ -301,6 +302,10 @@ int API_SetBeaconInterval(int interval) {
 int API_SetSSID(const char* ssid) {
     return Call(
         "API_SetSSID", [=](Backend& b) { return b.SetSSID(ssid); }, ssid);
+}
+
+uint64_t WlanSim_SystemBusMessagesRead(void) {
+    return wpa::SystemBusMessagesRead();
 }
 
 void WlanSim_Reset(void) {

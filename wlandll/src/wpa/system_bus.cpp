@@ -1,20 +1,33 @@
 #include "wpa/system_bus.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <systemd/sd-bus.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdint>
+#include <condition_variable>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace wpa {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr char kNmService[] = "org.freedesktop.NetworkManager";
 constexpr char kNmPath[] = "/org/freedesktop/NetworkManager";
@@ -22,16 +35,13 @@ constexpr char kNmDevice[] = "org.freedesktop.NetworkManager.Device";
 constexpr char kNmUnknownDevice[] = "org.freedesktop.NetworkManager.UnknownDevice";
 constexpr char kSupplicantService[] = "fi.w1.wpa_supplicant1";
 constexpr char kSupplicantPath[] = "/fi/w1/wpa_supplicant1";
+// The supplicant tries these in turn; without a list it takes its first compiled-in driver.
+constexpr char kSupplicantDrivers[] = "nl80211,wext";
 
 constexpr char kOwnerMatch[] =
     "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
     "interface='org.freedesktop.DBus',member='NameOwnerChanged',"
     "arg0='org.freedesktop.NetworkManager'";
-constexpr char kDeviceMatch[] =
-    "type='signal',sender='org.freedesktop.NetworkManager',"
-    "path_namespace='/org/freedesktop/NetworkManager',"
-    "interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
-    "arg0='org.freedesktop.NetworkManager.Device'";
 constexpr char kDeviceAddedMatch[] =
     "type='signal',sender='org.freedesktop.NetworkManager',path='/org/freedesktop/NetworkManager',"
     "interface='org.freedesktop.NetworkManager',member='DeviceAdded'";
@@ -39,11 +49,18 @@ constexpr char kDeviceRemovedMatch[] =
     "type='signal',sender='org.freedesktop.NetworkManager',path='/org/freedesktop/NetworkManager',"
     "interface='org.freedesktop.NetworkManager',member='DeviceRemoved'";
 
-// A busy manager must not hold the adapter's poll for the bus's default 25 s.
+// No single call waits longer; the bus's default is 25 s.
 constexpr uint64_t kCallTimeoutUs = 1'000'000;
-// A system bus that is gone is tried again at most this often; the first try after losing a
-// working connection is at once, so a restarted bus is followed without a pause.
-constexpr auto kReconnectInterval = std::chrono::seconds(2);
+// A bus that accepts the connection but does not speak is given up after this.
+constexpr auto kHandshakeBound = std::chrono::seconds(2);
+// A bus or manager that failed is tried again at most this often; the first try after losing
+// a working connection is at once, so a restarted bus is followed without a pause.
+constexpr auto kRetryInterval = std::chrono::seconds(2);
+// How long the first question about an interface waits for the thread's first answer: enough
+// for a manager that answers at all.
+constexpr auto kFirstAnswerWait = std::chrono::milliseconds(1000);
+// How long a request waits for its answer: the manager's own call bound, and some.
+constexpr auto kRequestWait = std::chrono::milliseconds(3000);
 // The manager's device state that means it leaves the device alone.
 constexpr uint32_t kNmStateUnmanaged = 10;
 
@@ -56,6 +73,12 @@ bool DefaultBusMissing() {
     }
     struct stat st {};
     return ::stat("/run/dbus/system_bus_socket", &st) != 0 && errno == ENOENT;
+}
+
+std::string BusAddress() {
+    const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    return address != nullptr && *address != '\0' ? address
+                                                  : "unix:path=/run/dbus/system_bus_socket";
 }
 
 class Reply {
@@ -77,133 +100,381 @@ private:
 };
 
 // What the manager said about one interface. Asked once per manager start, device
-// appearance or removal; kept up to date by the device's change signals in between.
+// appearance or removal; kept up to date by the device's change signals in between, which
+// are matched for that device alone.
 struct Device {
     bool known = false;
-    std::string path;  // empty: the manager has no such device, or did not answer
+    std::string path;  // empty: the manager has no such device
     bool managed = false;
-    // A manager that did not answer is asked again from then on, not at every poll.
-    std::optional<std::chrono::steady_clock::time_point> retryAt;
+    sd_bus_slot* changes = nullptr;  // the match on the device's own signals
+    // A manager that did not answer is asked again from then on, not at every turn.
+    std::optional<Clock::time_point> retryAt;
 };
 
-// The one connection and the view kept on it. Signals are taken off the connection when a
-// question comes, without waiting, so no thread of its own is needed.
+// A request run on the thread, and the answer its caller may still be waiting for.
+struct Job {
+    std::function<bool()> run;
+    std::promise<bool> answer;
+};
+
+// The thread, its one connection and the view kept on it.
 class Watch {
 public:
     Watch() = default;
     Watch(const Watch&) = delete;
     Watch& operator=(const Watch&) = delete;
-    ~Watch() { Disconnect(); }
-
-    bool Runs() {
-        std::lock_guard lock(mutex_);
-        return Refresh() && managerRuns_;
+    ~Watch() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        if (thread_.joinable()) {
+            WakeThread();
+            thread_.join();
+        }
+        if (wakeFd_ >= 0) {
+            ::close(wakeFd_);
+        }
     }
 
-    bool Manages(const std::string& interfaceName) {
-        std::lock_guard lock(mutex_);
-        if (!Refresh() || !managerRuns_) {
-            return false;
+    Holder WhoHolds(const std::string& interfaceName) {
+        std::unique_lock lock(mutex_);
+        if (wanted_.insert(interfaceName).second) {
+            StartLocked();
+            WakeThread();
+            answered_.wait_for(lock, kFirstAnswerWait,
+                               [&] { return answers_.count(interfaceName) != 0; });
         }
-        Device& device = Lookup(interfaceName);
-        return !device.path.empty() && device.managed;
+        WakeIfRetryDue();
+        const auto answer = answers_.find(interfaceName);
+        return answer != answers_.end() ? answer->second : Holder::Unknown;
+    }
+
+    bool ManagerMayRun() {
+        std::unique_lock lock(mutex_);
+        if (!runsAsked_) {
+            runsAsked_ = true;
+            StartLocked();
+            WakeThread();
+            answered_.wait_for(lock, kFirstAnswerWait, [&] { return runsAnswered_; });
+        }
+        WakeIfRetryDue();
+        return !runsAnswered_ || managerRunsAnswer_;
+    }
+
+    bool Request(std::function<bool()> run) {
+        auto job = std::make_shared<Job>();
+        job->run = std::move(run);
+        std::future<bool> answer = job->answer.get_future();
+        {
+            std::lock_guard lock(mutex_);
+            StartLocked();
+            jobs_.push_back(job);
+        }
+        WakeThread();
+        return answer.wait_for(kRequestWait) == std::future_status::ready && answer.get();
     }
 
     bool SetManages(const std::string& interfaceName, bool managed) {
-        std::lock_guard lock(mutex_);
-        if (!Refresh() || !managerRuns_) {
-            return false;
-        }
-        const std::string path = Lookup(interfaceName).path;
-        if (path.empty()) {
-            return false;
-        }
-        Reply reply;
-        if (sd_bus_set_property(bus_, kNmService, path.c_str(), kNmDevice, "Managed", reply.error(),
-                                "b", managed ? 1 : 0) < 0) {
-            CheckOpen();
-            return false;
-        }
-        // Signals the manager sent before it answered are older than the answer; they may
-        // also have ended the manager or the connection, and with them the device record.
-        Drain();
-        const auto device = devices_.find(interfaceName);
-        if (device != devices_.end() && device->second.path == path) {
-            device->second.managed = managed;
-        }
-        return true;
+        return Request([this, interfaceName, managed] {
+            if (bus_ == nullptr || managerRuns_ != true) {
+                return false;
+            }
+            Device& device = Lookup(interfaceName);
+            if (device.path.empty()) {
+                return false;
+            }
+            const std::string path = device.path;
+            Reply reply;
+            if (sd_bus_set_property(bus_, kNmService, path.c_str(), kNmDevice, "Managed",
+                                    reply.error(), "b", managed ? 1 : 0) < 0) {
+                CheckOpen();
+                return false;
+            }
+            // Signals the manager sent before it answered are older than the answer; they may
+            // also have ended the manager or the connection, and with them the device record.
+            Drain();
+            const auto found = devices_.find(interfaceName);
+            if (found != devices_.end() && found->second.path == path) {
+                found->second.managed = managed;
+            }
+            return true;
+        });
     }
 
     bool AddToSupplicant(const std::string& interfaceName) {
-        std::lock_guard lock(mutex_);
-        if (!Refresh()) {
-            return false;
-        }
-        Reply existing;
-        if (sd_bus_call_method(bus_, kSupplicantService, kSupplicantPath, kSupplicantService,
-                               "GetInterface", existing.error(), existing.out(), "s",
-                               interfaceName.c_str()) >= 0) {
-            return true;
-        }
-        Reply created;
-        const bool ok =
-            sd_bus_call_method(bus_, kSupplicantService, kSupplicantPath, kSupplicantService,
-                               "CreateInterface", created.error(), created.out(), "a{sv}", 1,
-                               "Ifname", "s", interfaceName.c_str()) >= 0;
-        CheckOpen();
-        return ok;
+        return Request([this, interfaceName] {
+            if (bus_ == nullptr) {
+                return false;
+            }
+            Reply existing;
+            if (sd_bus_call_method(bus_, kSupplicantService, kSupplicantPath, kSupplicantService,
+                                   "GetInterface", existing.error(), existing.out(), "s",
+                                   interfaceName.c_str()) >= 0) {
+                return true;
+            }
+            Reply created;
+            const bool ok =
+                sd_bus_call_method(bus_, kSupplicantService, kSupplicantPath, kSupplicantService,
+                                   "CreateInterface", created.error(), created.out(), "a{sv}", 2,
+                                   "Ifname", "s", interfaceName.c_str(), "Driver", "s",
+                                   kSupplicantDrivers) >= 0;
+            CheckOpen();
+            return ok;
+        });
     }
+
+    void Reset() {
+        std::lock_guard lock(mutex_);
+        ++epoch_;
+        wanted_.clear();
+        answers_.clear();
+        runsAsked_ = false;
+        runsAnswered_ = false;
+        managerRunsAnswer_ = false;
+        WakeThread();
+    }
+
+    uint64_t MessagesRead() const { return messagesRead_; }
 
 private:
-    // Connects when needed and takes in what arrived; false without a bus.
-    bool Refresh() {
-        if (bus_ != nullptr) {
-            Drain();
+    void StartLocked() {
+        if (thread_.joinable()) {
+            return;
         }
-        return bus_ != nullptr || Connect();
+        wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        thread_ = std::thread([this] { Run(); });
     }
 
-    bool Connect() {
-        const auto now = std::chrono::steady_clock::now();
-        if (lastAttempt_ && now - *lastAttempt_ < kReconnectInterval) {
-            return false;
+    // Without a connection the thread sleeps until asked: a system without a bus or manager
+    // costs nothing while nobody asks, and is looked at again at most every kRetryInterval.
+    void WakeIfRetryDue() {
+        if (retryWhenAsked_ && Clock::now() >= *retryWhenAsked_) {
+            retryWhenAsked_.reset();
+            WakeThread();
         }
-        lastAttempt_ = now;
-        if (DefaultBusMissing() || sd_bus_open_system(&bus_) < 0) {
-            bus_ = nullptr;
-            return false;
+    }
+
+    void WakeThread() {
+        const uint64_t one = 1;
+        if (wakeFd_ >= 0) {
+            [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
         }
-        sd_bus_set_method_call_timeout(bus_, kCallTimeoutUs);
+    }
+
+    // ---- the thread ---------------------------------------------------------------------
+
+    void Run() {
+        uint64_t seenEpoch = 0;
+        for (;;) {
+            std::vector<std::shared_ptr<Job>> jobs;
+            std::set<std::string> wanted;
+            uint64_t epoch = 0;
+            {
+                std::lock_guard lock(mutex_);
+                if (stop_) {
+                    break;
+                }
+                jobs.swap(jobs_);
+                wanted = wanted_;
+                epoch = epoch_;
+            }
+            if (epoch != seenEpoch) {
+                seenEpoch = epoch;
+                Disconnect();
+                nextConnect_.reset();
+            }
+            const auto now = Clock::now();
+            if (bus_ == nullptr && (!nextConnect_ || now >= *nextConnect_)) {
+                Connect();
+            }
+            if (bus_ != nullptr) {
+                Drain();
+            }
+            for (const auto& job : jobs) {
+                job->answer.set_value(job->run());
+            }
+            if (bus_ != nullptr && managerRuns_ == true) {
+                for (const std::string& name : wanted) {
+                    Lookup(name);
+                }
+            }
+            Publish(wanted, epoch);
+            Sleep();
+        }
+        Disconnect();
+    }
+
+    // What the callers read: answers for the interfaces asked about when this turn began.
+    void Publish(const std::set<std::string>& wanted, uint64_t epoch) {
+        std::lock_guard lock(mutex_);
+        if (epoch != epoch_) {
+            return;  // asked about another bus meanwhile
+        }
+        runsAnswered_ = busAbsent_ || managerRuns_.has_value();
+        managerRunsAnswer_ = !busAbsent_ && managerRuns_.value_or(false);
+        retryWhenAsked_ = bus_ == nullptr ? nextConnect_ : std::nullopt;
+        for (const std::string& name : wanted) {
+            answers_[name] = HolderOf(name);
+        }
+        answered_.notify_all();
+    }
+
+    Holder HolderOf(const std::string& name) const {
+        if (busAbsent_ || managerRuns_ == false) {
+            return Holder::Nobody;
+        }
+        if (bus_ == nullptr || !managerRuns_) {
+            return Holder::Unknown;
+        }
+        const auto device = devices_.find(name);
+        if (device == devices_.end() || !device->second.known) {
+            return Holder::Unknown;
+        }
+        return !device->second.path.empty() && device->second.managed ? Holder::Manager
+                                                                      : Holder::Nobody;
+    }
+
+    // Until something arrives, a request or a question comes, or a retry is due.
+    void Sleep() {
+        std::optional<Clock::time_point> due;
+        for (const auto& [name, device] : devices_) {
+            if (device.retryAt && (!due || *device.retryAt < *due)) {
+                due = device.retryAt;
+            }
+        }
+        int timeoutMs = -1;
+        if (due) {
+            timeoutMs = static_cast<int>(std::max<int64_t>(
+                0,
+                std::chrono::duration_cast<std::chrono::milliseconds>(*due - Clock::now()).count() +
+                    1));
+        }
+        pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {-1, 0, 0}};
+        if (bus_ != nullptr) {
+            fds[1].fd = sd_bus_get_fd(bus_);
+            fds[1].events = static_cast<short>(std::max(0, sd_bus_get_events(bus_)));
+            uint64_t busTimeout = 0;
+            if (sd_bus_get_timeout(bus_, &busTimeout) > 0 && busTimeout != UINT64_MAX) {
+                timespec ts{};
+                ::clock_gettime(CLOCK_MONOTONIC, &ts);
+                const uint64_t nowUs =
+                    uint64_t(ts.tv_sec) * 1'000'000 + uint64_t(ts.tv_nsec) / 1000;
+                const int busMs =
+                    busTimeout > nowUs ? static_cast<int>((busTimeout - nowUs) / 1000 + 1) : 0;
+                timeoutMs = timeoutMs < 0 ? busMs : std::min(timeoutMs, busMs);
+            }
+        }
+        ::poll(fds, bus_ != nullptr ? 2 : 1, timeoutMs);
+        uint64_t drained = 0;
+        [[maybe_unused]] const ssize_t got = ::read(wakeFd_, &drained, sizeof drained);
+    }
+
+    void Connect() {
+        nextConnect_ = Clock::now() + kRetryInterval;
+        busAbsent_ = DefaultBusMissing();
+        managerRuns_.reset();
+        if (busAbsent_) {
+            return;
+        }
+        sd_bus* bus = nullptr;
+        const std::string address = BusAddress();
+        if (sd_bus_new(&bus) < 0) {
+            return;
+        }
+        int r = sd_bus_set_address(bus, address.c_str());
+        if (r >= 0) {
+            r = sd_bus_set_bus_client(bus, 1);
+        }
+        if (r >= 0) {
+            r = sd_bus_set_method_call_timeout(bus, kCallTimeoutUs);
+        }
+        if (r >= 0) {
+            r = sd_bus_start(bus);
+        }
+        if (r < 0) {
+            // Nothing listens there: no bus, so nobody manages anything.
+            busAbsent_ = r == -ENOENT || r == -ECONNREFUSED;
+            sd_bus_flush_close_unref(bus);
+            return;
+        }
+        // The handshake, within a bound of ours: the library's own is 90 s.
+        const auto deadline = Clock::now() + kHandshakeBound;
+        while (sd_bus_is_ready(bus) <= 0) {
+            r = sd_bus_process(bus, nullptr);
+            if (r < 0) {
+                busAbsent_ = r == -ECONNREFUSED || r == -ECONNRESET;
+                sd_bus_flush_close_unref(bus);
+                return;
+            }
+            if (r > 0) {
+                continue;
+            }
+            const auto left = deadline - Clock::now();
+            if (left <= Clock::duration::zero()) {
+                sd_bus_close_unref(bus);
+                return;
+            }
+            sd_bus_wait(bus,
+                        static_cast<uint64_t>(
+                            std::chrono::duration_cast<std::chrono::microseconds>(left).count()));
+        }
+        bus_ = bus;
         // The matches come before the owner question, so a start in between is not missed.
         if (sd_bus_add_match(bus_, nullptr, kOwnerMatch, &Watch::OnOwnerChanged, this) < 0 ||
-            sd_bus_add_match(bus_, nullptr, kDeviceMatch, &Watch::OnDeviceChanged, this) < 0 ||
             sd_bus_add_match(bus_, nullptr, kDeviceAddedMatch, &Watch::OnDevicesChanged, this) <
                 0 ||
             sd_bus_add_match(bus_, nullptr, kDeviceRemovedMatch, &Watch::OnDevicesChanged, this) <
                 0) {
             Disconnect();
-            return false;
+            return;
         }
         Reply reply;
-        managerRuns_ = sd_bus_call_method(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                          "org.freedesktop.DBus", "NameHasOwner", reply.error(),
-                                          reply.out(), "s", kNmService) >= 0 &&
-                       ReadBool(reply.get());
-        devices_.clear();
-        if (!CheckOpen()) {
-            return false;
+        if (sd_bus_call_method(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                               "org.freedesktop.DBus", "NameHasOwner", reply.error(), reply.out(),
+                               "s", kNmService) >= 0) {
+            int value = 0;
+            managerRuns_ = sd_bus_message_read(reply.get(), "b", &value) >= 0 && value != 0;
         }
-        lastAttempt_.reset();  // a connection that worked may be tried again at once when lost
-        return true;
+        ForgetDevices();
+        if (!CheckOpen()) {
+            return;
+        }
+        if (!managerRuns_) {
+            Disconnect();  // the bus itself does not answer: try again later
+            return;
+        }
+        nextConnect_.reset();  // a connection that worked may be tried again at once when lost
     }
 
     void Disconnect() {
+        ForgetDevices();
+        ReleaseStaleMatches();
         if (bus_ != nullptr) {
             sd_bus_flush_close_unref(bus_);
             bus_ = nullptr;
         }
-        managerRuns_ = false;
+        if (!busAbsent_) {
+            managerRuns_.reset();
+        }
+    }
+
+    // Their matches go with the next question the thread asks anyway: following the manager
+    // asks the bus nothing.
+    void ForgetDevices() {
+        for (auto& [name, device] : devices_) {
+            if (device.changes != nullptr) {
+                staleMatches_.push_back(device.changes);
+            }
+        }
         devices_.clear();
+    }
+
+    void ReleaseStaleMatches() {
+        for (sd_bus_slot* slot : staleMatches_) {
+            sd_bus_slot_unref(slot);
+        }
+        staleMatches_.clear();
     }
 
     // False, and the connection dropped, when the bus went away.
@@ -214,7 +485,7 @@ private:
         return bus_ != nullptr;
     }
 
-    // Handles every message already received; never waits.
+    // Handles every message already received, whoever it is for; never waits.
     void Drain() {
         for (;;) {
             const int r = sd_bus_process(bus_, nullptr);
@@ -225,16 +496,19 @@ private:
             if (r == 0) {
                 break;
             }
+            ++messagesRead_;
         }
         CheckOpen();
     }
 
     Device& Lookup(const std::string& interfaceName) {
         Device& device = devices_[interfaceName];
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = Clock::now();
         if (device.known || (device.retryAt && now < *device.retryAt)) {
             return device;
         }
+        ReleaseStaleMatches();
+        sd_bus_slot_unref(device.changes);
         device = Device{};
         Reply path;
         const char* object = nullptr;
@@ -244,26 +518,33 @@ private:
             if (sd_bus_error_has_name(path.error(), kNmUnknownDevice)) {
                 device.known = true;  // until a device is added
             } else {
-                device.retryAt = now + kReconnectInterval;
+                device.retryAt = now + kRetryInterval;
             }
+            return device;
+        }
+        const std::string objectPath = object;
+        // Followed from before the question, so a change in between is not missed.
+        const std::string match =
+            "type='signal',sender='org.freedesktop.NetworkManager',path='" + objectPath +
+            "',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
+            "arg0='org.freedesktop.NetworkManager.Device'";
+        if (sd_bus_add_match(bus_, &device.changes, match.c_str(), &Watch::OnDeviceChanged, this) <
+            0) {
+            device.retryAt = now + kRetryInterval;
             return device;
         }
         Reply managed;
         int value = 0;
-        if (sd_bus_get_property_trivial(bus_, kNmService, object, kNmDevice, "Managed",
+        if (sd_bus_get_property_trivial(bus_, kNmService, objectPath.c_str(), kNmDevice, "Managed",
                                         managed.error(), 'b', &value) < 0) {
-            device.retryAt = now + kReconnectInterval;
+            device.changes = sd_bus_slot_unref(device.changes);
+            device.retryAt = now + kRetryInterval;
             return device;
         }
         device.known = true;
-        device.path = object;
+        device.path = objectPath;
         device.managed = value != 0;
         return device;
-    }
-
-    static bool ReadBool(sd_bus_message* m) {
-        int value = 0;
-        return sd_bus_message_read(m, "b", &value) >= 0 && value != 0;
     }
 
     static int OnOwnerChanged(sd_bus_message* m, void* userdata, sd_bus_error*) {
@@ -277,13 +558,13 @@ private:
         }
         self->managerRuns_ = newOwner != nullptr && *newOwner != '\0';
         // A new manager numbers its devices afresh.
-        self->devices_.clear();
+        self->ForgetDevices();
         return 0;
     }
 
     static int OnDevicesChanged(sd_bus_message*, void* userdata, sd_bus_error*) {
-        // An adapter plugged in or removed: the next question asks again.
-        static_cast<Watch*>(userdata)->devices_.clear();
+        // An adapter plugged in or removed: the next turn asks again.
+        static_cast<Watch*>(userdata)->ForgetDevices();
         return 0;
     }
 
@@ -337,11 +618,29 @@ private:
         return 0;
     }
 
+    // Shared with the callers, under the mutex.
     std::mutex mutex_;
+    std::condition_variable answered_;
+    bool stop_ = false;
+    uint64_t epoch_ = 0;
+    std::set<std::string> wanted_;
+    std::map<std::string, Holder> answers_;
+    bool runsAsked_ = false;
+    bool runsAnswered_ = false;
+    bool managerRunsAnswer_ = false;
+    std::optional<Clock::time_point> retryWhenAsked_;
+    std::vector<std::shared_ptr<Job>> jobs_;
+    std::thread thread_;
+    int wakeFd_ = -1;
+    std::atomic<uint64_t> messagesRead_{0};
+
+    // The thread's own.
     sd_bus* bus_ = nullptr;
-    std::optional<std::chrono::steady_clock::time_point> lastAttempt_;
-    bool managerRuns_ = false;
+    bool busAbsent_ = false;  // nothing listens where the bus should be
+    std::optional<bool> managerRuns_;
+    std::optional<Clock::time_point> nextConnect_;
     std::map<std::string, Device> devices_;
+    std::vector<sd_bus_slot*> staleMatches_;
 };
 
 Watch& TheWatch() {
@@ -351,12 +650,12 @@ Watch& TheWatch() {
 
 }  // namespace
 
-bool NetworkManagerRuns() {
-    return TheWatch().Runs();
+Holder WhoHolds(const std::string& interfaceName) {
+    return TheWatch().WhoHolds(interfaceName);
 }
 
-bool NetworkManagerManages(const std::string& interfaceName) {
-    return TheWatch().Manages(interfaceName);
+bool NetworkManagerMayRun() {
+    return TheWatch().ManagerMayRun();
 }
 
 bool SetNetworkManagerManages(const std::string& interfaceName, bool managed) {
@@ -365,6 +664,14 @@ bool SetNetworkManagerManages(const std::string& interfaceName, bool managed) {
 
 bool AddInterfaceToSupplicantService(const std::string& interfaceName) {
     return TheWatch().AddToSupplicant(interfaceName);
+}
+
+void ResetSystemBus() {
+    TheWatch().Reset();
+}
+
+uint64_t SystemBusMessagesRead() {
+    return TheWatch().MessagesRead();
 }
 
 }  // namespace wpa

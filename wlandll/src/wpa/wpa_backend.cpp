@@ -121,7 +121,15 @@ int WpaBackend::Initialize() {
         return 1;
     }
     StopThread();
-    if (stopPipe_[0] < 0 || wakeFd_ < 0 || !InterfaceExists() || !socket_.Open(SocketPath())) {
+    if (stopPipe_[0] < 0 || wakeFd_ < 0 || !InterfaceExists()) {
+        return 0;
+    }
+    // An interface the daemon does not serve, and that no manager holds (it let go, or the
+    // daemon restarted), is given to the system's supplicant service.
+    if (!SomeoneListens(SocketPath()) && WhoHolds(interface_) == Holder::Nobody) {
+        AddInterfaceToSupplicantService(interface_);
+    }
+    if (!socket_.Open(SocketPath())) {
         socket_.Close();
         return 0;
     }
@@ -762,28 +770,64 @@ int WpaBackend::GetStatistics(uint32_t* counters) {
 
 // ---- the system's own manager ---------------------------------------------------------
 
+// Answered from the bus thread's kept state: no round trip per poll. Until the manager has
+// answered, the card counts as its own. When the manager takes the card, what corvane put in
+// the daemon leaves it.
 int WpaBackend::IsXPConfig() {
-    // Answered from the bus watch's kept state: no round trip per poll.
-    return NetworkManagerManages(interface_) ? 1 : 0;
+    const Holder holder = WhoHolds(interface_);
+    if (holder == Holder::Manager && !managerHeld_ && open_) {
+        RemoveOwnNetworks();
+    }
+    managerHeld_ = holder == Holder::Manager;
+    return holder != Holder::Nobody ? 1 : 0;
 }
 
 int WpaBackend::EnableZeroConfig(int enable) {
-    if (!NetworkManagerManages(interface_) && enable == 0) {
+    const Holder holder = WhoHolds(interface_);
+    if (enable != 0) {
+        if (holder == Holder::Manager) {
+            return 1;
+        }
+        if (open_) {
+            RemoveOwnNetworks();
+        }
+        return SetNetworkManagerManages(interface_, true) ? 1 : Rejected();
+    }
+    if (holder == Holder::Nobody) {
         return 1;  // nobody else holds the adapter
     }
-    if (!SetNetworkManagerManages(interface_, enable != 0)) {
+    if (!SetNetworkManagerManages(interface_, false) ||
+        !AddInterfaceToSupplicantService(interface_)) {
         return Rejected();
     }
-    // An unmanaged interface leaves the system's supplicant service; bring it back so the
-    // control socket exists for corvane.
-    return enable != 0 || AddInterfaceToSupplicantService(interface_) ? 1 : 0;
+    // The manager took the interface out of the supplicant service before it answered, and
+    // the service made it again with a socket of its own: the connection moves to that one,
+    // so the hand-over is not taken for an unplugged card.
+    managerHeld_ = false;
+    if (open_) {
+        Stop();
+        return Initialize();
+    }
+    return 1;
+}
+
+void WpaBackend::RemoveOwnNetworks() {
+    if (const std::optional<Networks> networks = ListNetworks(false)) {
+        for (const int id : networks->own) {
+            RemoveIfOwn(id);
+        }
+    }
+    std::lock_guard lock(mutex_);
+    networkId_ = -1;
+    ++commits_;
+    WipeFields(committedFields_);
 }
 
 // ---- configuration --------------------------------------------------------------------
 
 int WpaBackend::SetChannelPlanByCountry(int countryCode) {
     const std::optional<std::string_view> country = CountryForCode(countryCode);
-    if (!country || !Alive()) {
+    if (!country || !Alive() || WhoHolds(interface_) != Holder::Nobody) {
         return Rejected();
     }
     // Set by the thread: the daemon's answer changes nothing the program does next.
@@ -880,6 +924,10 @@ int WpaBackend::SetSSID(const char* ssid) {
     const bool refused = sequenceRefused_;
     sequenceRefused_ = false;  // the next apply sequence starts clean
     if (!Alive() || ssid == nullptr || refused || std::strlen(ssid) > 32) {
+        return Rejected();
+    }
+    // While the system's manager holds the card, or may, the daemon is the manager's.
+    if (WhoHolds(interface_) != Holder::Nobody) {
         return Rejected();
     }
     wlansim::AdapterConfig next = pending_;

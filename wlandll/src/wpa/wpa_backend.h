@@ -127,6 +127,7 @@ private:
     EventEffect HandleEvent(std::string_view event);
     void CheckRefusalFromScan();
     void FindOwnNetwork();
+    void RemoveOwnNetworks();
 
     // Called by the getters: someone asks, so the thread keeps the values fresh.
     std::unique_lock<std::mutex> Asked();
@@ -162,6 +163,7 @@ private:
     bool sequenceRefused_ = false;  // a value of this sequence could not be honoured
     std::vector<std::pair<std::string, std::string>> committedFields_;
     std::optional<Clock::time_point> interfaceSeenAt_;
+    bool managerHeld_ = false;  // as last seen: a change to held takes corvane's networks out
     LinkCounters linkCounters_;
     std::thread thread_;
 
