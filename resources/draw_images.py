@@ -370,8 +370,9 @@ GLYPHS = {
 }
 
 
-def lettering(text, x, top, height, weight, spacing, slant=0.0):
-    """The text as one shape; returns (shape, right edge)."""
+def lettering(text, x, top, height, weight, spacing, slant=0.0, grow=0.0):
+    """The text as one shape; returns (shape, right edge). With grow, the strokes are that much
+    thicker on each side (an outline to fill under the text)."""
     half = weight / 2
     shape = None
     for ch in text:
@@ -382,7 +383,7 @@ def lettering(text, x, top, height, weight, spacing, slant=0.0):
         for stroke in strokes:
             pts = [(x + half + px * height + (1 - py) * height * slant,
                     top + half + py * (height - weight)) for px, py in stroke]
-            part = polyline(pts, half)
+            part = polyline(pts, half + grow)
             shape = part if shape is None else shape | part
         x += width * height + weight + spacing
     return shape, x - spacing
@@ -400,33 +401,42 @@ def wave_emblem(c, cx, cy, r):
         c.fill(arc_stroke(fx, fy, r * k, 45, 135, r * 0.075), white)
 
 
-# Mid-tone inks: the logos sit on light and dark pages alike.
-INK_TOP, INK_BOTTOM = (40, 100, 210), (60, 140, 235)
-TAG_INK = (110, 125, 150)
+INK_TOP, INK_BOTTOM = (16, 40, 112), (36, 96, 200)
+TAG_INK = (44, 52, 76)
+# The logos sit on the page's own colour, light or dark: dark lettering with a light outline
+# reads on both.
+LETTER_OUTLINE = BUTTON_FACE  # the classic page colour: on such a page, no outline shows
+
+
+def outlined(c, text, x, top, height, weight, spacing, ink, grow, slant=0.0):
+    """Lettering over a light outline; returns the lettering's shape and right edge."""
+    outline, _ = lettering(text, x, top, height, weight, spacing, slant, grow)
+    c.fill(outline, solid(LETTER_OUTLINE))
+    word, right = lettering(text, x, top, height, weight, spacing, slant)
+    c.fill(word, ink)
+    return word, right
 
 
 def draw_logo():
     c = Canvas(266, 60)
     wave_emblem(c, 31, 29, 25)
-    word, right = lettering("VORLANX", 62, 7, 28, 6.0, 2.5, slant=0.16)
-    c.fill(word, vertical(7, INK_TOP, 35, INK_BOTTOM))
+    word, right = outlined(c, "VORLANX", 62, 7, 28, 6.0, 2.5, vertical(7, INK_TOP, 35, INK_BOTTOM),
+                           1.8, slant=0.16)
     # An accent rule that tapers towards the right, then the tagline.
     left = word.box[0]
     c.fill(polygon([(left, 38.6), (right, 38.2), (right, 39.8), (left, 40.8)]),
            lambda x, y: mix((240, 120, 20), (255, 196, 64), (x - left) / (right - left)) + (1.0,))
-    tag, _ = lettering("WIRELESS LAN", left, 45, 8, 1.5, 2.6)
-    c.fill(tag, solid(TAG_INK))
+    outlined(c, "WIRELESS LAN", left, 45, 8, 1.5, 2.6, solid(TAG_INK), 1.0)
     return c
 
 
 def draw_banner():
     c = Canvas(171, 22)
     wave_emblem(c, 11, 10.5, 9.5)
-    word, right = lettering("VORLANX", 24, 5, 12, 2.5, 1.5, slant=0.16)
-    c.fill(word, vertical(5, INK_TOP, 17, INK_BOTTOM))
+    word, right = outlined(c, "VORLANX", 24, 5, 12, 2.5, 1.5, vertical(5, INK_TOP, 17, INK_BOTTOM),
+                           1.0, slant=0.16)
     c.fill(rect(round(right) + 4, 5, round(right) + 5, 17), solid((240, 120, 20)))
-    tag, _ = lettering("WIRELESS", round(right) + 9, 7.5, 7, 1.2, 1.8)
-    c.fill(tag, solid(TAG_INK))
+    outlined(c, "WIRELESS", round(right) + 9, 7.5, 7, 1.2, 1.8, solid(TAG_INK), 0.9)
     return c
 
 
