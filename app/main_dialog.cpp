@@ -288,8 +288,8 @@ void CMainDlg::OfferXPConfiguration() {
             CXPConfigDlg dialog;
             dialog.DoModal();
         }
-    } else {
-        g_adapter.EnableZeroConfig(g_xpZeroConfig == 1 ? 1 : 0);
+    } else if (g_adapter.EnableZeroConfig(g_xpZeroConfig == 1 ? 1 : 0) != 1) {
+        ShowWarningFor(*this, kMsgHandOverRefused);
     }
 }
 

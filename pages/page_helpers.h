@@ -21,6 +21,9 @@ private:
 
 // The text of `key` in the "Warning Dialog" section.
 std::string WarningText(const std::string& key);
+// The warning when the system's own wireless manager refuses to give up or take back the adapter.
+inline constexpr const char* kMsgHandOverRefused =
+    "The system's wireless manager refused the change.";
 
 // Says why settings are refused: a beep, then `text` in a box under the warning title.
 enum class Beep { kYes, kNo };

@@ -1,6 +1,7 @@
 #include "pages/xp_config_dlg.h"
 
 #include "adapter/adapter.h"
+#include "pages/page_helpers.h"
 #include "resources/dialog_templates.h"
 #include "settings/settings_file.h"
 #include "settings/settings_io.h"
@@ -35,7 +36,11 @@ BOOL CXPConfigDlg::OnInitDialog() {
 
 void CXPConfigDlg::Answer(int keepSystemManager) {
     UpdateData(TRUE);
-    g_adapter.EnableZeroConfig(keepSystemManager);
+    // A refused change is told, and no answer is kept: the question comes again.
+    if (g_adapter.EnableZeroConfig(keepSystemManager) != 1) {
+        ShowWarningFor(*this, kMsgHandOverRefused);
+        return;
+    }
     if (m_nDontShow == 1) {
         settings::Write(settings::kCurrentSetting, "XPDialog", "Disable");
         g_xpDialogEnabled = 0;

@@ -237,6 +237,7 @@ const DefaultEntry kDefaultEntries[] = {
     {"Warning Dialog", "Keys and passphrases can only hold English letters, digits, blanks and punctuation.", "Keys and passphrases can only hold English letters, digits, blanks and punctuation."},
     {"Warning Dialog", "The SSID must not contain a line break.", "The SSID must not contain a line break."},
     {"Warning Dialog", "The profile name must not contain a line break.", "The profile name must not contain a line break."},
+    {"Warning Dialog", "The system's wireless manager refused the change.", "The system's wireless manager refused the change."},
     {"Warning Dialog", "The profile list is full. Delete a profile before you save a new one.", "The profile list is full. Delete a profile before you save a new one."},
     {"Warning Dialog", "The profiles could not be changed in the settings file.", "The profiles could not be changed in the settings file."},
     {"Warning Dialog", "The name of this network contains a line break, which the settings cannot hold. It cannot be chosen.", "The name of this network contains a line break, which the settings cannot hold. It cannot be chosen."},

@@ -306,6 +306,31 @@ TEST_F(XPConfiguration, AStoredAnswerIsAppliedSilently) {
     EXPECT_EQ(modals.Count(), 0);
 }
 
+// A manager that refuses (a user without the right to ask it): the refusal is told, and no
+// answer is kept, so the question comes again.
+TEST_F(XPConfiguration, ARefusedChangeIsToldAndNotKept) {
+    const char* const kRefused = "The system's wireless manager refused the change.";
+    LoadEnvironment("OSManager=1\nRefuseHandOver=1\n");
+    settings::Write(settings::kCurrentSetting, "XPDialog", "Enable");
+    modals.QueueAction([](CWnd& xpDialog) {
+        Click(xpDialog, res::xp_dlg::IDC_DONT_SHOW_AGAIN);
+        Click(xpDialog, res::xp_dlg::IDC_YES);
+    });
+    CreateDialog();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, kRefused);
+    EXPECT_EQ(settings::Read(settings::kCurrentSetting, "XPDialog", ""), "Enable");
+    EXPECT_EQ(API_IsXPConfig(), 1);
+    Restart();
+
+    // A stored answer the manager refuses is told too.
+    settings::Write(settings::kCurrentSetting, "XPDialog", "Disable");
+    settings::Write(settings::kCurrentSetting, "XPZeroConfig", "Disable");
+    CreateDialog();
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[1].text, kRefused);
+}
+
 TEST_F(XPConfiguration, NotOfferedWhenTheSystemManagerIsNotInControl) {
     LoadEnvironment("SystemManager=1\nOSManager=0\n");
     CreateDialog();

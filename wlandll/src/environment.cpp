@@ -88,6 +88,8 @@ void ApplyAdapterKey(AdapterProperties& a, std::string_view key, std::string_vie
         SetBool(value, a.osManager);
     } else if (EqualsNoCase(key, "SystemManager")) {
         SetBool(value, a.systemManager);
+    } else if (EqualsNoCase(key, "RefuseHandOver")) {
+        SetBool(value, a.refuseHandOver);
     } else if (EqualsNoCase(key, "ScanMs")) {
         SetInt(value, a.scanMs, 0, 60000);
     } else if (EqualsNoCase(key, "AssociateMs")) {

@@ -39,6 +39,7 @@ struct AdapterProperties {
     bool osManager = false;
     // The system has a wireless manager of its own (OSManager=1 implies it).
     bool systemManager = false;
+    bool refuseHandOver = false;  // the system's manager refuses to give or take the adapter
     int scanMs = 1000;
     int associateMs = 1000;
     int hopMs = 200;

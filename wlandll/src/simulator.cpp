@@ -622,6 +622,9 @@ int Simulator::GetStatistics(uint32_t* counters) const {
 }
 
 int Simulator::EnableZeroConfig(int enable, int64_t now) {
+    if (env_.adapter.refuseHandOver) {
+        return 0;
+    }
     SetOSManager(enable != 0, now);
     return 1;
 }

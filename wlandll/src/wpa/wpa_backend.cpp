@@ -30,6 +30,8 @@ constexpr int kRequestMs = 1000;
 constexpr int kScanCheckMs = 500;
 // The interface is looked up at most this often: a card pulled out is seen within a second.
 constexpr int kAliveMs = 1000;
+// How long a hand-over waits for the manager to take its supplicant interface away.
+constexpr int kHandOverMs = 500;
 // The driver reports crossings of this signal level with the monitor's events.
 constexpr char kSignalMonitor[] = "SIGNAL_MONITOR THRESHOLD=-70 HYSTERESIS=5";
 constexpr int kHalfMbps[] = {2, 4, 11, 22};
@@ -796,13 +798,21 @@ int WpaBackend::EnableZeroConfig(int enable) {
     if (holder == Holder::Nobody) {
         return 1;  // nobody else holds the adapter
     }
-    if (!SetNetworkManagerManages(interface_, false) ||
-        !AddInterfaceToSupplicantService(interface_)) {
+    if (!SetNetworkManagerManages(interface_, false)) {
         return Rejected();
     }
-    // The manager took the interface out of the supplicant service before it answered, and
-    // the service made it again with a socket of its own: the connection moves to that one,
-    // so the hand-over is not taken for an unplugged card.
+    // The manager takes its interface out of the supplicant service just after it answers
+    // (or, with a connection it only took over, not at all): the service is asked for one of
+    // its own once that one is gone, or a moment later.
+    const auto gone = Clock::now() + std::chrono::milliseconds(kHandOverMs);
+    while (SomeoneListens(SocketPath()) && Clock::now() < gone) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!AddInterfaceToSupplicantService(interface_)) {
+        return Rejected();
+    }
+    // The connection moves to the service's socket, so the hand-over is not taken for an
+    // unplugged card.
     managerHeld_ = false;
     if (open_) {
         Stop();
