@@ -316,6 +316,61 @@ real-daemon)
         fail "the settings were not applied again"
     "$post" "$title" 1177 && wait_for 5 ended "$app" || fail "corvane did not end"
     ;;
+beside-network-manager)
+    # The system's network manager holds the card through the supplicant, as on most desktops
+    # (network_manager.sh runs the real one, in the namespace in_netns.sh made).
+    for need in NetworkManager nmcli hostapd dbus-send setpriv; do
+        command -v "$need" >/dev/null || { echo "SKIPPED: no $need here"; exit 77; }
+    done
+    source "$(dirname "$0")/../adapter/network_manager.sh"
+    nm_private_namespace || fail "not in a private namespace"
+    trap 'nm_stop; cleanup' EXIT
+    nm_start || fail "the network manager did not take the card"
+    export CORVANE_WLAN_INTERFACE=$nm_interface CORVANE_WPA_CTRL_DIR=$nm_ctrl_dir
+    own_networks() { nm_wpa_cli list_networks | awk 'NR > 1 {print $1}' | while read -r id; do
+        [ "$(nm_wpa_cli get_network "$id" id_str)" = '"corvane"' ] && echo "$id"; done; }
+    has_own_network() { [ -n "$(own_networks)" ]; }
+    no_own_network() { [ -z "$(own_networks)" ]; }
+    commits() { grep -c '^API_SetSSID' journal.txt 2>/dev/null || true; }
+    answer() {  # the stored answer to "take the card from the system's manager?"
+        printf '[Current Setting]\r\nFirstRun=No\r\nXPDialog=Disable\r\nXPZeroConfig=%s\r\n' "$1" \
+            >OEM.tmp
+    }
+
+    # No: the manager keeps the card, and corvane puts nothing into its supplicant.
+    answer Enable
+    start_corvane --journal
+    app=$last_pid
+    wait_for 20 adapter_started || fail "the adapter did not start: $(tail -n 3 corvane.log)"
+    wait_for 5 icon_shown || fail "no tray icon"
+    sleep 1
+    no_own_network || fail "corvane configured the manager's supplicant: $(nm_networks)"
+    "$post" "$title" 1177 && wait_for 5 ended "$app" || fail "corvane did not end"
+
+    # "Manage it myself", stored: the hand-over at the start is no unplug.
+    rm -f journal.txt
+    answer Disable
+    start_corvane --journal
+    app=$last_pid
+    wait_for 20 adapter_started || fail "the adapter did not start: $(tail -n 3 corvane.log)"
+    wait_for 10 has_own_network || fail "no network of corvane's after the hand-over: $(nm_networks)"
+    sleep 10  # an unplug and the start after it would show within this
+    [ "$(commits)" -eq 1 ] || fail "the adapter started $(commits) times: a false unplug"
+    icon_shown || fail "no tray icon after the hand-over"
+
+    # The manager takes the card back from outside: corvane's network leaves the supplicant.
+    nm_manage || fail "the manager did not take the card back"
+    wait_for 15 no_own_network || fail "corvane's network stayed: $(nm_networks)"
+
+    # The manager lets go from outside: the supplicant service takes the card, corvane finds it
+    # and gives it its settings.
+    nm_wait_activated 30 || fail "the manager did not activate the card again"
+    let_go=$(nm_now_ms)
+    nm_unmanage || fail "the manager did not let go"
+    wait_for 20 has_own_network || fail "corvane did not take the card over: $(nm_networks)"
+    echo "timing: the card is corvane's $(($(nm_now_ms) - let_go)) ms after the manager let go"
+    "$post" "$title" 1177 && wait_for 5 ended "$app" || fail "corvane did not end"
+    ;;
 *)
     fail "unknown scenario $scenario"
     ;;
