@@ -20,6 +20,17 @@ namespace {
 
 using namespace wlansim;
 
+std::string Setting(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// The simulated adapter is for trying the program out and for tests: it is asked for by name,
+// or by naming its environment file.
+bool SimulationAsked() {
+    return Setting("WLANSIM") == "1" || !Setting("WLANSIM_CONFIG").empty();
+}
+
 struct Library {
     std::mutex mutex;
     Journal journal;
@@ -37,12 +48,13 @@ struct Library {
         wpa.reset();
         wpa::ResetSystemBus();
         sim = std::make_unique<SimulatedBackend>();
-        const char* interfaceName = std::getenv("CORVANE_WLAN_INTERFACE");
-        if (interfaceName != nullptr && *interfaceName != '\0') {
-            const char* directory = std::getenv("CORVANE_WPA_CTRL_DIR");
+        // A named interface; else the simulation where it is asked for; else the card the
+        // kernel lists.
+        const std::string interfaceName = Setting("CORVANE_WLAN_INTERFACE");
+        if (!interfaceName.empty() || !SimulationAsked()) {
+            const std::string directory = Setting("CORVANE_WPA_CTRL_DIR");
             wpa = std::make_unique<wpa::WpaBackend>(
-                interfaceName,
-                directory != nullptr && *directory != '\0' ? directory : "/run/wpa_supplicant");
+                interfaceName, directory.empty() ? "/run/wpa_supplicant" : directory);
         }
         const char* journalPath = std::getenv("WLANSIM_JOURNAL");
         if (journalPath != nullptr && *journalPath != '\0') {

@@ -291,15 +291,20 @@ private:
             if (bus_ != nullptr) {
                 Drain();
             }
+            std::vector<bool> results;
             for (const auto& job : jobs) {
-                job->answer.set_value(job->run());
+                results.push_back(job->run());
             }
             if (bus_ != nullptr && managerRuns_ == true) {
                 for (const std::string& name : wanted) {
                     Lookup(name);
                 }
             }
+            // What a request changed is known before its caller hears the answer.
             Publish(wanted, epoch);
+            for (size_t i = 0; i < jobs.size(); ++i) {
+                jobs[i]->answer.set_value(results[i]);
+            }
             Sleep();
         }
         Disconnect();

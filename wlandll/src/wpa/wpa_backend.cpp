@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "copy_text.h"
+#include "wpa/interfaces.h"
 #include "wpa/system_bus.h"
 
 namespace wpa {
@@ -95,6 +97,7 @@ WpaBackend::WpaBackend(std::string interfaceName, std::string controlDirectory,
                        RefreshTiming timing)
     : interface_(std::move(interfaceName)),
       directory_(std::move(controlDirectory)),
+      findsInterface_(interface_.empty()),
       timing_(timing) {
     if (::pipe2(stopPipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
         stopPipe_[0] = stopPipe_[1] = -1;
@@ -123,7 +126,8 @@ int WpaBackend::Initialize() {
         return 1;
     }
     StopThread();
-    if (stopPipe_[0] < 0 || wakeFd_ < 0 || !InterfaceExists()) {
+    if ((findsInterface_ && !FindInterface()) || stopPipe_[0] < 0 || wakeFd_ < 0 ||
+        !InterfaceExists()) {
         return 0;
     }
     // An interface the daemon does not serve, and that no manager holds (it let go, or the
@@ -150,6 +154,23 @@ int WpaBackend::Initialize() {
     socket_.SetWake(wakeFd_);
     thread_ = std::thread([this] { Run(); });
     return 1;
+}
+
+// Looked for at every start, as a card may be plugged in later. Without one, that is said
+// once: a machine without a card may be one where the simulation was meant.
+bool WpaBackend::FindInterface() {
+    const std::vector<std::string> names = WirelessInterfaces(NetClassDirectory());
+    if (names.empty()) {
+        static std::once_flag told;
+        std::call_once(told, [] {
+            std::fprintf(stderr,
+                         "corvane: no wireless network interface found; waiting for one. To try "
+                         "corvane on its simulated adapter, start it with WLANSIM=1.\n");
+        });
+        return false;
+    }
+    interface_ = names.front();
+    return true;
 }
 
 void WpaBackend::StopThread() {

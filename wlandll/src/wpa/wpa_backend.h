@@ -53,6 +53,7 @@ struct RefreshTiming {
 
 class WpaBackend : public wlansim::Backend {
 public:
+    // An empty name: the first wireless interface the kernel lists, looked for at each start.
     WpaBackend(std::string interfaceName, std::string controlDirectory, RefreshTiming timing = {});
     ~WpaBackend() override;
     WpaBackend(const WpaBackend&) = delete;
@@ -146,6 +147,7 @@ private:
     std::optional<Networks> ListNetworks(bool withPriorities);
     int AddNetwork(const std::vector<int>& known);
     bool RemoveIfOwn(int id, bool evenIfLost = false);
+    bool FindInterface();
     bool InterfaceExists() const;
     bool InterfaceStillThere();
     std::string SocketPath() const;
@@ -154,6 +156,7 @@ private:
 
     std::string interface_;
     std::string directory_;
+    bool findsInterface_;
     int stopPipe_[2] = {-1, -1};  // readable while the thread is to end
     int wakeFd_ = -1;             // an eventfd: someone asks after a quiet time
 
