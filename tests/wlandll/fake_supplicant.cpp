@@ -159,6 +159,15 @@ void FakeSupplicant::Flood(const std::string& event, int count) {
     }
 }
 
+void FakeSupplicant::Stop() {
+    stopped_ = true;
+}
+
+void FakeSupplicant::Continue() {
+    stopped_ = false;
+    [[maybe_unused]] const ssize_t ignored = ::write(wake_[1], "x", 1);
+}
+
 void FakeSupplicant::Kill() {
     stop_ = true;
     changed_.notify_all();
@@ -181,6 +190,7 @@ void FakeSupplicant::Die() {
 }
 
 void FakeSupplicant::Settle() {
+    stopped_ = false;
     settling_ = true;
     changed_.notify_all();
     if (wake_[1] >= 0) {
@@ -308,8 +318,8 @@ void FakeSupplicant::Serve() {
         if (settling_ && waitMs >= 0) {
             waitMs = 0;
         }
-        pollfd p[2] = {{fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        const int ready = ::poll(p, 2, waitMs);
+        pollfd p[2] = {{stopped_ ? -1 : fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        const int ready = ::poll(p, 2, stopped_ ? -1 : waitMs);
         if ((p[1].revents & POLLIN) != 0) {
             char drained[16];
             while (::read(wake_[0], drained, sizeof drained) > 0) {

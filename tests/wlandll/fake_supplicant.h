@@ -68,6 +68,10 @@ public:
 
     // Killed now.
     void Kill();
+    // Reads nothing from now on, as a daemon stopped with SIGSTOP: requests queue up on its
+    // socket until the queue is full. Continue() reads them again.
+    void Stop();
+    void Continue();
     bool Dead() const { return dead_; }
 
     // Delays dropped and what is still queued carried out (its replies reach nobody), so the
@@ -104,6 +108,7 @@ private:
     int fd_ = -1;
     int wake_[2] = {-1, -1};
     std::atomic<bool> dead_{false};
+    std::atomic<bool> stopped_{false};
     std::atomic<bool> stop_{false};
     std::atomic<bool> settling_{false};
     std::atomic<bool> busy_{false};

@@ -340,6 +340,30 @@ TEST_F(FakeDaemonTest, AReplacedEventConnectionIsAttachedAgainAndItsStatusAskedA
         << "the new connection's events are not heard";
 }
 
+// A daemon stopped with SIGSTOP reads nothing: its socket's queue fills up (ten datagrams on
+// Debian), after which a send that waits would wait until it is continued. Every call comes
+// back, and once continued the daemon is found again.
+TEST_F(FakeDaemonTest, AStoppedDaemonHoldsNoCall) {
+    ASSERT_EQ(API_Initialize(), 1);
+    ASSERT_EQ(Apply("Cafe"), 1);
+    fake_->Stop();
+    // As the program goes on: the adapter lost, started again, applied again.
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        API_Stop();
+        API_Initialize();
+        Apply(i % 2 == 0 ? "Home" : "Cafe");  // none of its requests answered
+        Poll();
+        API_IsUnplug();
+    }
+    API_Stop();
+    fake_->Continue();
+    EXPECT_EQ(API_Initialize(), 1);
+    EXPECT_EQ(Apply("Home"), 1);
+    fake_->Settle();
+    ExpectUsersNetworkUntouchedAndOneOwn();
+}
+
 TEST_F(FakeDaemonTest, ASocketOthersCouldHavePlacedIsNeverUsed) {
     ::chmod(control_.c_str(), 0777);
     ::testing::internal::CaptureStderr();

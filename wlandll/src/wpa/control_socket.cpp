@@ -231,6 +231,29 @@ std::optional<std::string> ControlSocket::Receive(int timeoutMs, bool wake) {
     return std::string(receiveBuffer_.data(), static_cast<size_t>(n));
 }
 
+// A daemon that stops reading (stopped, or stuck) fills its socket's queue, after which a
+// plain send would wait for as long as it stays so: the send waits no longer than the
+// request's deadline, and a queue still full then is a request left unanswered.
+bool ControlSocket::SendWithin(std::string_view command, Clock::time_point deadline) {
+    for (;;) {
+        if (::send(fd_, command.data(), command.size(), MSG_NOSIGNAL | MSG_DONTWAIT) >= 0) {
+            return true;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            if (GoneErrno(errno)) {
+                broken_ = true;
+            }
+            return false;
+        }
+        const int left = MsUntil(deadline);
+        if (left <= 0 || Interrupted()) {
+            return false;
+        }
+        pollfd p[2] = {{fd_, POLLOUT, 0}, {interruptFd_, POLLIN, 0}};
+        ::poll(p, 2, left);
+    }
+}
+
 void ControlSocket::SetAside(std::string_view event) {
     pendingEvents_.append(event.substr(3));
     pendingEvents_.push_back('\0');
@@ -244,10 +267,7 @@ std::optional<std::string> ControlSocket::Exchange(std::string_view command,
             SetAside(*waiting);
         }
     }
-    if (::send(fd_, command.data(), command.size(), MSG_NOSIGNAL) < 0) {
-        if (GoneErrno(errno)) {
-            broken_ = true;
-        }
+    if (!SendWithin(command, deadline)) {
         EndConnection();
         return std::nullopt;
     }

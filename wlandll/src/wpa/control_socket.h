@@ -71,6 +71,7 @@ private:
     void EndConnection();
     bool Ready(Clock::time_point deadline);
     std::optional<std::string> Exchange(std::string_view command, Clock::time_point deadline);
+    bool SendWithin(std::string_view command, Clock::time_point deadline);
     std::optional<std::string> Receive(int timeoutMs, bool wake = false);
     void SetAside(std::string_view event);
 
