@@ -27,9 +27,14 @@
 
 namespace {
 
-constexpr UINT_PTR kStatusTimer = 1;   // adapter presence, statistics, link status
-constexpr UINT_PTR kChannelTimer = 2;  // the live channel
-constexpr UINT_PTR kStartTimer = 3;    // retries the adapter start while there is none
+constexpr UINT_PTR kStatusTimer = 1;       // adapter presence, statistics, link status
+constexpr UINT_PTR kChannelTimer = 2;      // the live channel
+constexpr UINT_PTR kStartTimer = 3;        // retries the adapter start while there is none
+constexpr UINT_PTR kStartSurveyTimer = 4;  // looks whether the start's survey has ended
+constexpr UINT kStartSurveyPollMs = 50;
+// A survey that ends within this (the simulation's, a card's cached results) finishes the start
+// at once.
+constexpr unsigned kStartSurveyInlineMs = 100;
 constexpr UINT kStatusMs = 500;
 constexpr UINT kChannelMs = 100;
 constexpr UINT kStartMs = 5000;
@@ -92,12 +97,13 @@ CMainDlg::CMainDlg(CWnd* parent) : CDialog(res::IDD_MAIN, parent) {
         return 0;
     });
     OnMessage(kMsgHandOver, [this](WPARAM, LPARAM) {
-        if (g_adapterReady == 0)
+        if (g_adapterReady == 0 && !m_startSurvey)
             OnHandOver();
         return 0;
     });
     OnMessage(kMsgShow, [this](WPARAM, LPARAM) {
-        if (g_adapterReady == 1)
+        // Also while the start's survey runs: the icon is there already.
+        if (g_adapterReady == 1 || m_startSurvey)
             ShowWindow(SW_RESTORE);
         return 0;
     });
@@ -231,7 +237,7 @@ void CMainDlg::EnableApply(BOOL enable) {
 }
 
 void CMainDlg::StartAdapter() {
-    if (g_adapterReady != 0 || g_adapter.CheckAdapter() != 1)
+    if (g_adapterReady != 0 || m_startSurvey || g_adapter.CheckAdapter() != 1)
         return;
     KillTimer(kStartTimer);
     SettleDomain();
@@ -252,7 +258,23 @@ void CMainDlg::StartAdapter() {
     g_profileTab.ReadProfile(g_currentProfile, g_workingSettings);
     g_profileTab.ReadProfile(g_currentProfile, g_savedSettings);
 
-    g_surveyResults = survey::Split(g_surveyEntries, g_adapter.SiteSurvey(g_surveyEntries.data()));
+    m_startSurvey = AfxBeginThread([this] {
+        m_startSurveyFound = g_adapter.SiteSurvey(m_startSurveyEntries.data());
+        return 0u;
+    });
+    if (m_startSurvey->WaitFor(kStartSurveyInlineMs))
+        FinishStart();
+    else
+        SetTimer(kStartSurveyTimer, kStartSurveyPollMs);
+}
+
+// The rest of the start, once its survey has ended: the survey's networks come before the
+// first apply.
+void CMainDlg::FinishStart() {
+    KillTimer(kStartSurveyTimer);
+    m_startSurvey.reset();
+    g_surveyEntries = m_startSurveyEntries;
+    g_surveyResults = survey::Split(g_surveyEntries, m_startSurveyFound);
 
     g_adapter.ApplySettings(g_workingSettings);
     g_statistics = {};  // a new start counts from its own first read
@@ -318,6 +340,10 @@ void CMainDlg::OnTimer(UINT_PTR id) {
             break;
         case kStartTimer:
             StartAdapter();
+            break;
+        case kStartSurveyTimer:
+            if (m_startSurvey && m_startSurvey->IsFinished())
+                FinishStart();
             break;
     }
     CDialog::OnTimer(id);

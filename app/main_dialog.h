@@ -3,8 +3,13 @@
 // The program's one top-level window: the six pages on a tab control, Apply, OK and
 // Cancel, the tray icon, and the timers that start the adapter and watch it. It is created
 // hidden and lives until the program ends; OK, Cancel and the close box only hide it.
+#include <array>
+#include <memory>
+
+#include "adapter/adapter.h"
 #include "controls/system_tray.h"
 #include "pages/page_host.h"
+#include "platform/app.h"
 #include "platform/dialog.h"
 
 class CTabPage;
@@ -43,6 +48,7 @@ private:
     void LoadTexts();
     void InsertTabs();
     void StartAdapter();
+    void FinishStart();
     void SettleDomain();
     void OfferXPConfiguration();
     void OnAdapterLost();
@@ -64,6 +70,11 @@ private:
     UINT_PTR m_statusTimer = 0;
     UINT_PTR m_channelTimer = 0;
     UINT_PTR m_startTimer = 0;
+    // The start's survey, on a worker: the window answers meanwhile, and the start goes on
+    // when it ends.
+    std::unique_ptr<CWinThread> m_startSurvey;
+    std::array<SurveyEntry, kSurveyCapacity> m_startSurveyEntries{};
+    int m_startSurveyFound = 0;
     CButton m_btnCancel;
     CButton m_btnOK;
     CButton m_btnApply;

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -104,6 +105,13 @@ CWinThread::~CWinThread() {
 
 bool CWinThread::IsFinished() const {
     return s_->finished.load(std::memory_order_acquire);
+}
+
+bool CWinThread::WaitFor(unsigned milliseconds) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!IsFinished() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return IsFinished();
 }
 
 UINT CWinThread::Wait() {

@@ -46,6 +46,8 @@ public:
     CWinThread& operator=(const CWinThread&) = delete;
 
     bool IsFinished() const;
+    // Waits up to that long, in real time, for the thread to end; whether it has.
+    bool WaitFor(unsigned milliseconds) const;
     UINT Wait();  // blocks until the thread has ended; returns its exit code
 
 private:

@@ -366,6 +366,32 @@ TEST_F(XPConfiguration, ASystemWithoutAManagerNeverSeesTheStep) {
     EXPECT_EQ(modals.Count(), 0);
 }
 
+// The start's survey takes as long as the radio's scan; meanwhile the window answers, and the
+// start goes on, survey first, when it ends.
+TEST_F(Startup, TheWindowOpensWhileTheStartsSurveyRuns) {
+    SettingsAfterFirstRun();
+    WlanSim_SetManualClock(0);
+    WlanSim_LoadConfigText(
+        ("[Adapter]\nPresent=1\nScanMs=1500\n" + test::Network(1, "HomeNet", 6, 80)).c_str());
+    StartJournal();
+    CreateDialog();
+    EXPECT_EQ(g_adapterReady, 0) << "the survey still runs";
+    EXPECT_EQ(Icons().size(), 1u);
+    EXPECT_FALSE(Journalled("API_SetSSID(\"ANY\")"));
+
+    dialog->SendMessage(CMainDlg::kMsgShow, 0, 0);
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    dialog->SendMessage(CMainDlg::kMsgHandOver, 0, 0);
+    EXPECT_TRUE(dialog->GetSafeHwnd() != nullptr) << "a starting instance does not hand over";
+
+    EXPECT_TRUE(WaitUntil([&] {
+        FireTimer(*dialog, 4);
+        return g_adapterReady == 1;
+    }));
+    EXPECT_EQ(Journal().back(), "API_SetSSID(\"ANY\")");
+    EXPECT_EQ(g_surveyResults.infrastructure.size(), 1u) << "the survey came before the apply";
+}
+
 TEST_F(Startup, WithoutANotificationAreaTheWindowOpensAtEachAdapterStart) {
     SettingsAfterFirstRun();
     NotificationArea none(false);

@@ -311,6 +311,12 @@ real-daemon)
     rm -f ctrl/cve2e0
     start_daemon
     wait_for 20 icon_shown || fail "the adapter was not found again"
+    # The window opens while the start's survey still waits for a scan the wired driver never
+    # ends: before the start's apply sequence.
+    "$post" "$title" 1179 || fail "corvane-post found no window"
+    wait_for 8 dialog_visible || fail "the window did not open during the start"
+    [ "$(grep -c '^API_SetSSID' journal.txt)" -eq 1 ] ||
+        fail "the window opened only after the start's survey"
     # The restart ends with the apply sequence, after a survey the wired driver never ends.
     wait_for 10 sh -c '[ "$(grep -c "^API_SetSSID" journal.txt)" -ge 2 ]' ||
         fail "the settings were not applied again"

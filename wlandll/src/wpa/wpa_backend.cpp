@@ -103,11 +103,12 @@ WpaBackend::WpaBackend(std::string interfaceName, std::string controlDirectory,
         stopPipe_[0] = stopPipe_[1] = -1;
     }
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    surveyCancel_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
 WpaBackend::~WpaBackend() {
     Stop();
-    for (const int fd : {stopPipe_[0], stopPipe_[1], wakeFd_}) {
+    for (const int fd : {stopPipe_[0], stopPipe_[1], wakeFd_, surveyCancel_}) {
         if (fd >= 0) {
             ::close(fd);
         }
@@ -195,6 +196,9 @@ int WpaBackend::IsUnplug() {
 }
 
 int WpaBackend::Stop() {
+    // A survey waiting for its scan on another thread ends now: the program may be leaving.
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(surveyCancel_, &one, sizeof one);
     StopThread();
     if (socket_.Connected() && !lost_) {
         socket_.SendOnly("DETACH");  // its answer is nobody's concern
@@ -1069,6 +1073,9 @@ public:
 std::unique_ptr<wlansim::Backend::SurveyWait> WpaBackend::BeginSurvey() {
     auto wait = std::make_unique<ScanWait>();
     ControlSocket& scanSocket = wait->socket;
+    uint64_t cancelled = 0;
+    [[maybe_unused]] const ssize_t drained = ::read(surveyCancel_, &cancelled, sizeof cancelled);
+    scanSocket.SetInterrupt(surveyCancel_);
     if (!Alive() || !scanSocket.Open(SocketPath()) || !scanSocket.Attach(kRequestMs)) {
         return nullptr;
     }

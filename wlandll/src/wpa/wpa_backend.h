@@ -159,6 +159,7 @@ private:
     bool findsInterface_;
     int stopPipe_[2] = {-1, -1};  // readable while the thread is to end
     int wakeFd_ = -1;             // an eventfd: someone asks after a quiet time
+    int surveyCancel_ = -1;       // an eventfd: Stop ends a survey's wait
 
     // The caller's, under the library lock.
     bool open_ = false;
