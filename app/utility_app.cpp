@@ -1,5 +1,7 @@
 #include "app/utility_app.h"
 
+#include <cstdio>
+
 #include "app/globals.h"
 #include "app/main_dialog.h"
 #include "platform/shell.h"
@@ -13,6 +15,13 @@ namespace {
 constexpr DWORD kHandOverWaitMs = 3000;
 constexpr DWORD kExtendedVersionSize = 156;
 constexpr DWORD kBasicVersionSize = 148;
+
+void SayRunningDoesNotAnswer() {
+    std::fputs(
+        "corvane: another corvane runs on this display but does not answer (stopped?); "
+        "this one leaves\n",
+        stderr);
+}
 }  // namespace
 
 CUtilityApp theApp;
@@ -46,11 +55,18 @@ BOOL CUtilityApp::InitInstance() {
     if (FindWindowA(nullptr, title.c_str()) != nullptr) {
         // Another instance runs: it leaves if it has no adapter, else it is shown instead.
         HWND running = FindWindowA(nullptr, title.c_str());
-        PostMessageA(running, CMainDlg::kMsgHandOver, 0, 0);
+        if (!PostMessageA(running, CMainDlg::kMsgHandOver, 0, 0) &&
+            FindWindowA(nullptr, title.c_str()) != nullptr) {
+            // Stopped or hung: it can neither hand over nor be waited for, and it holds the
+            // title, so a second instance would run beside it once it goes on.
+            SayRunningDoesNotAnswer();
+            return FALSE;
+        }
         Sleep(kHandOverWaitMs);
         if (FindWindowA(nullptr, title.c_str()) != nullptr) {
             MessageBeep(MB_ICONEXCLAMATION);
-            PostMessageA(running, CMainDlg::kMsgShow, 0, 0);
+            if (!PostMessageA(running, CMainDlg::kMsgShow, 0, 0))
+                SayRunningDoesNotAnswer();
             return FALSE;
         }
     }

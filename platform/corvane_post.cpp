@@ -3,7 +3,8 @@
 // WAYLAND_DISPLAY), found by its window title, as PostMessageA would:
 // "corvane-post 'Wireless Configuration Utility' 1177" ends corvane. The window takes only
 // the messages it accepts from other programs, with parameters 0 (corvane: 1177, 1178, 1179).
-// Exit status: 0 posted (taken or not), 1 no window has that title, 2 usage.
+// Exit status: 0 posted (taken or not), 1 no window has that title or the one that has it
+// does not answer (stopped or hung: nothing is posted), 2 usage.
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -32,11 +33,17 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
     const HWND window = FindWindowA(nullptr, argv[1]);
-    if (window == nullptr ||
-        !PostMessageA(window, static_cast<UINT>(message), static_cast<WPARAM>(wParam),
-                      static_cast<LPARAM>(lParam))) {
-        std::fprintf(stderr, "%s: no window titled \"%s\"\n", argv[0], argv[1]);
-        return 1;
+    if (window != nullptr &&
+        PostMessageA(window, static_cast<UINT>(message), static_cast<WPARAM>(wParam),
+                     static_cast<LPARAM>(lParam))) {
+        return 0;
     }
-    return 0;
+    if (window != nullptr && FindWindowA(nullptr, argv[1]) != nullptr) {
+        std::fprintf(stderr,
+                     "%s: the window titled \"%s\" does not answer (stopped?); nothing posted\n",
+                     argv[0], argv[1]);
+    } else {
+        std::fprintf(stderr, "%s: no window titled \"%s\"\n", argv[0], argv[1]);
+    }
+    return 1;
 }

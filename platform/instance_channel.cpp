@@ -1,8 +1,10 @@
 #include "platform/instance_channel.h"
 
+#include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -11,8 +13,13 @@
 #include <QPointer>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/internal.h"
@@ -21,8 +28,124 @@
 namespace platform::detail {
 namespace {
 
-constexpr int kConnectTimeoutMs = 1000;
+// A window's loop takes a connection in within milliseconds; one that has not after a second
+// is stopped or hung.
+constexpr int kAnswerTimeoutMs = 1000;
 constexpr qint64 kMaxLine = 64;
+
+using Clock = std::chrono::steady_clock;
+
+// A connection to a window's socket. connect() never blocks: it fails at once with EAGAIN while
+// the listener's queue of connections not yet taken in is full; until `retryUntil` it is tried
+// again, since a listener that runs empties its queue in moments. fd is -1, with errno set, if
+// there is none.
+class Connection {
+public:
+    explicit Connection(const std::string& path, Clock::time_point retryUntil = {}) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.empty() || path.size() >= sizeof address.sun_path) {
+            errno = ENAMETOOLONG;
+            return;
+        }
+        path.copy(address.sun_path, path.size());
+        while (!Connect(address) && errno == EAGAIN && Clock::now() < retryUntil) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~Connection() {
+        if (fd >= 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+        }
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    int fd = -1;
+
+private:
+    bool Connect(const sockaddr_un& address) {
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd >= 0 &&
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            const int error = errno;
+            ::close(fd);
+            fd = -1;
+            errno = error;
+        }
+        return fd >= 0;
+    }
+};
+
+// The sockets this program's windows listen on: their loop is the caller's, so they cannot
+// answer while it waits. Never destroyed, as windows may outlive other statics.
+struct OwnSockets {
+    std::mutex mutex;
+    std::set<std::string> paths;
+};
+OwnSockets& Own() {
+    static auto* own = new OwnSockets;
+    return *own;
+}
+
+bool ListensHere(const std::string& path) {
+    const std::lock_guard lock(Own().mutex);
+    return Own().paths.count(path) != 0;
+}
+
+Clock::time_point AnswerDeadline() {
+    return Clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
+}
+
+// Milliseconds left until `end`, at least 0.
+int MsUntil(Clock::time_point end) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// A window ends a connection once the other end has written all it will; a listener that is
+// stopped, hung or has not accepted the connection yet leaves it open.
+bool ClosedByListener(int fd, Clock::time_point end) {
+    ::shutdown(fd, SHUT_WR);
+    for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        const int events = ::poll(&ready, 1, MsUntil(end));
+        if (events < 0 && errno == EINTR) {
+            continue;
+        }
+        if (events <= 0) {
+            return false;
+        }
+        char ignored[64];
+        const ssize_t got = ::read(fd, ignored, sizeof ignored);
+        if (got == 0 || (got < 0 && errno == ECONNRESET)) {
+            return true;
+        }
+        if (got < 0 && errno != EAGAIN && errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+bool WriteAll(int fd, const std::string& bytes, Clock::time_point end) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t sent = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (sent > 0) {
+            done += static_cast<size_t>(sent);
+            continue;
+        }
+        if (sent < 0 && errno != EAGAIN && errno != EINTR) {
+            return false;
+        }
+        pollfd ready{fd, POLLOUT, 0};
+        if (::poll(&ready, 1, MsUntil(end)) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool IsPrivateDir(const std::string& path) {
     struct stat st {};
@@ -147,32 +270,34 @@ std::string SocketPathForTitle(const std::string& title) {
     return dir + "/wnd-" + hash.toStdString();
 }
 
-bool SocketReachable(const std::string& path) {
-    if (path.empty()) {
-        return false;
+Listener FindListener(const std::string& path) {
+    const Connection connection(path);
+    if (connection.fd >= 0 || errno == EAGAIN) {
+        return Listener::kPresent;  // EAGAIN: its queue is full, so it takes nothing in
     }
-    QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(path));
-    const bool connected = socket.waitForConnected(kConnectTimeoutMs);
-    socket.abort();
-    return connected;
+    return errno == ENOENT || errno == ECONNREFUSED || errno == ENAMETOOLONG ? Listener::kNone
+                                                                             : Listener::kUnknown;
 }
 
 bool SendToSocket(const std::string& path, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (path.empty()) {
-        return false;
+    // An empty connection first: a message written to a listener that does not answer would
+    // wait in the kernel, to be acted on whenever that program runs on. A window of this
+    // program cannot answer it while its loop is the caller's.
+    const bool here = ListensHere(path);
+    if (!here) {
+        const Clock::time_point answerBy = AnswerDeadline();
+        const Connection probe(path, answerBy);
+        if (probe.fd < 0 || !ClosedByListener(probe.fd, answerBy)) {
+            return false;
+        }
     }
-    QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(path));
-    if (!socket.waitForConnected(kConnectTimeoutMs)) {
+    const Connection connection(path, here ? Clock::time_point() : AnswerDeadline());
+    if (connection.fd < 0) {
         return false;
     }
     const std::string line = std::to_string(message) + " " + std::to_string(wParam) + " " +
                              std::to_string(lParam) + "\n";
-    socket.write(line.data(), static_cast<qint64>(line.size()));
-    const bool written = socket.waitForBytesWritten(kConnectTimeoutMs);
-    socket.disconnectFromServer();
-    return written;
+    return WriteAll(connection.fd, line, AnswerDeadline());
 }
 
 InstanceListener::InstanceListener(HWND target, const std::string& title) : target_(target) {
@@ -184,9 +309,17 @@ InstanceListener::InstanceListener(HWND target, const std::string& title) : targ
             title.c_str());
         return;
     }
-    // Another live window already answers to this title; a stale socket is replaced.
-    if (SocketReachable(path)) {
-        return;
+    // Another window holds the title, answering or not (stopped, say): taking its name would
+    // leave two instances once it runs on. Only a socket nobody listens on is replaced.
+    switch (FindListener(path)) {
+        case Listener::kNone:
+            break;
+        case Listener::kPresent:
+            return;
+        case Listener::kUnknown:
+            qWarning("corvane: %s is in the way: %s; \"%s\" cannot be reached", path.c_str(),
+                     std::strerror(errno), title.c_str());
+            return;
     }
     QLocalServer::removeServer(QString::fromStdString(path));
     server_.setSocketOptions(QLocalServer::UserAccessOption);
@@ -196,9 +329,16 @@ InstanceListener::InstanceListener(HWND target, const std::string& title) : targ
         return;
     }
     connect(&server_, &QLocalServer::newConnection, this, &InstanceListener::Accept);
+    path_ = path;
+    const std::lock_guard lock(Own().mutex);
+    Own().paths.insert(path_);
 }
 
 InstanceListener::~InstanceListener() {
+    if (!path_.empty()) {
+        const std::lock_guard lock(Own().mutex);
+        Own().paths.erase(path_);
+    }
     server_.close();  // removes the socket file, so the title is no longer found
 }
 

@@ -29,8 +29,18 @@ std::string SocketDirUnder(const std::string& home);
 // ("wayland-0" also for "/run/user/1000/wayland-0"); empty without either.
 std::string DisplayName();
 
-// True if a window listens on the socket.
-bool SocketReachable(const std::string& path);
+// What a connection to a window's socket finds there.
+enum class Listener {
+    kNone,     // no socket, or one nobody listens on any more (left by a program that crashed)
+    kPresent,  // a program listens, whether or not it answers (it may be stopped, its queue full)
+    kUnknown,  // the connection failed otherwise: nothing says the name is free
+};
+Listener FindListener(const std::string& path);
+
+// Writes the message for the window listening on the socket. False, with no message left
+// waiting, unless the listener takes an empty connection in and closes it within a second: one
+// that is stopped or hung would act on the message long after the sender gave up. A window of
+// this very program is not waited for, since its loop is the caller's.
 bool SendToSocket(const std::string& path, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Listens for one window while it lives; the messages `target` accepts from other programs are
@@ -44,6 +54,7 @@ public:
 private:
     void Accept();
     HWND target_;
+    std::string path_;  // while listening
     QLocalServer server_;
 };
 

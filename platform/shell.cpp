@@ -551,7 +551,9 @@ HWND FindWindowA(const char* /*className*/, const char* windowName) {
         return nullptr;
     }
     const std::string title = windowName;
-    return platform::detail::SocketReachable(platform::detail::SocketPathForTitle(title))
+    // A window that does not answer is found all the same: its title is taken.
+    return platform::detail::FindListener(platform::detail::SocketPathForTitle(title)) ==
+                   platform::detail::Listener::kPresent
                ? platform::detail::HandleForTitle(title)
                : nullptr;
 }

@@ -92,8 +92,9 @@ BOOL GetCursorPos(LPPOINT point);
 // Every top-level window with a title (dialogs, CreatePopup) listens, while it exists, on a
 // local socket that only this user can reach, named after the title; see platform/README.md.
 // FindWindowA finds such a window of any program of this user by its exact title (the class
-// name is ignored); null if there is none. PostMessageA queues the message for that window's
-// WindowProc; it returns FALSE if the window is gone.
+// name is ignored), also one that does not answer (a stopped program); null if there is none.
+// PostMessageA queues the message for that window's WindowProc; it returns FALSE, posting
+// nothing, if the window is gone or does not answer within a second.
 HWND FindWindowA(const char* className, const char* windowName);
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -144,6 +144,23 @@ s.close()
 ' "$(instance_socket "$1")"
 }
 
+# fill_queue <title>: connects to the window's socket until its listener's queue of connections
+# not yet taken in is full, as many starts against a stopped instance would leave it.
+fill_queue() {
+    python3 -c '
+import socket, sys
+held = []
+while True:
+    s = socket.socket(socket.AF_UNIX)
+    s.setblocking(False)
+    try:
+        s.connect(sys.argv[1])
+    except BlockingIOError:
+        break
+    held.append(s)
+' "$(instance_socket "$1")"
+}
+
 selector_title="VORLANX KX4036E Country Selector"
 # At least $1 visible windows with the selector's caption (its confirmation box has it too).
 selector_windows() {

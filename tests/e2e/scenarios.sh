@@ -42,6 +42,33 @@ second-instance-takes-over)
     wait_for 15 icon_shown || fail "the new instance shows no icon"
     running "$second" || fail "the new instance ended"
     ;;
+second-instance-stopped)
+    # A stopped instance still holds its title: every start says so and leaves, none takes
+    # the socket over (not even once the stopped listener's queue is full), and the first,
+    # continued, is the one instance and still ends on 1177.
+    prepare_settings 1
+    start_corvane --journal
+    first=$last_pid
+    wait_for 10 icon_shown || fail "no tray icon"
+    wait_for 10 adapter_started || fail "the adapter did not start"
+    socket=$(instance_socket "$title")
+    held=$(stat -c %i "$socket")
+    kill -STOP "$first"
+    for start in 1 2 3 4 5 6 7 8 9 10; do
+        [ "$start" -ne 6 ] || fill_queue "$title"
+        timeout 20 "$corvane" >start.log 2>&1 && status=0 || status=$?
+        cat start.log >>corvane.log
+        [ "$status" -ne 124 ] || fail "start $start did not end"
+        [ "$status" -lt 128 ] || fail "start $start crashed ($status)"
+        grep -q 'does not answer' start.log || fail "start $start did not say why it left"
+        [ "$(stat -c %i "$socket" 2>/dev/null)" = "$held" ] ||
+            fail "start $start took the stopped instance's socket"
+    done
+    kill -CONT "$first"
+    "$post" "$title" 1177 || fail "the first instance cannot be reached"
+    wait_for 5 ended "$first" || fail "the first instance did not end on 1177"
+    [ ! -e "$socket" ] || fail "another instance holds the title"
+    ;;
 no-tray)
     # A desktop without a notification area: corvane says so once and opens its window when
     # the adapter is ready; a tray started later gets the icon.

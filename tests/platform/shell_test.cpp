@@ -1,7 +1,10 @@
 // The desktop around the program: tray icon and menu, icons, message boxes and beeps, the OS
 // version, and messages to a running window found by its title.
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -749,15 +752,113 @@ TEST_F(ShellTest, SocketDirectoryIsPrivateOrNone) {
     }
 }
 
-TEST_F(ShellTest, StaleSocketOfACrashedProgramIsReplaced) {
+sockaddr_un AddressOf(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    return address;
+}
+
+// A socket bound at `path` (replacing whatever is there), listening with room for `backlog`
+// connections not yet taken in; -1 if that fails.
+int ListenAt(const std::string& path, int backlog) {
+    ::unlink(path.c_str());
+    const sockaddr_un address = AddressOf(path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+                    ::listen(fd, backlog) != 0)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+ino_t InodeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_F(ShellTest, SocketLeftBehindByACrashedProgramIsReplaced) {
     const char* title = "stale title";
     const std::string path = platform::detail::SocketPathForTitle(title);
-    test::WriteFile(path, "left behind");
-    EXPECT_EQ(FindWindowA(nullptr, title), nullptr);
-    MessageWindow window;
-    ASSERT_TRUE(window.CreatePopup(title));
-    EXPECT_NE(FindWindowA(nullptr, title), nullptr);
+    const std::vector<std::pair<const char*, std::function<void()>>> leftBehind = {
+        {"a file", [&] { test::WriteFile(path, "left behind"); }},
+        {"a socket nobody listens on", [&] { ::close(ListenAt(path, 1)); }},
+    };
+    for (const auto& [name, leave] : leftBehind) {
+        SCOPED_TRACE(name);
+        leave();
+        ASSERT_TRUE(std::filesystem::exists(path));
+        EXPECT_EQ(FindWindowA(nullptr, title), nullptr);
+        MessageWindow window;
+        ASSERT_TRUE(window.CreatePopup(title));
+        EXPECT_NE(FindWindowA(nullptr, title), nullptr);
+    }
 }
+
+// A program that holds a title but does not answer, as a stopped one: its listener never takes
+// a connection in, and every connection left with it waits in its queue, up to the queue's end.
+class SilentHolder {
+public:
+    SilentHolder(const std::string& path, bool fullQueue)
+        : fd_(ListenAt(path, fullQueue ? 0 : 64)), path_(path), inode_(InodeOf(path)) {
+        const sockaddr_un address = AddressOf(path);
+        for (bool room = fullQueue && fd_ >= 0; room;) {
+            const int queued = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            room =
+                ::connect(queued, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+            ::close(queued);
+        }
+    }
+    ~SilentHolder() {
+        ::close(fd_);
+        if (InodeOf(path_) == inode_) {
+            ::unlink(path_.c_str());
+        }
+    }
+    bool Listening() const { return fd_ >= 0; }
+    ino_t Inode() const { return inode_; }
+    // What the connections in its queue carry, taking them in now.
+    std::string Queued() {
+        std::string bytes;
+        for (int connection;
+             (connection = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC)) >= 0;) {
+            char buffer[256];
+            for (ssize_t got; (got = ::read(connection, buffer, sizeof buffer)) > 0;) {
+                bytes.append(buffer, size_t(got));
+            }
+            ::close(connection);
+        }
+        return bytes;
+    }
+
+private:
+    int fd_;
+    std::string path_;
+    ino_t inode_;
+};
+
+class SilentHolderTest : public ShellTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SilentHolderTest, KeepsItsTitleAndIsPostedNothing) {
+    const char* title = "held by a stopped program";
+    const std::string path = platform::detail::SocketPathForTitle(title);
+    SilentHolder holder(path, GetParam());
+    ASSERT_TRUE(holder.Listening());
+
+    const HWND found = FindWindowA(nullptr, title);
+    EXPECT_NE(found, nullptr) << "its title is taken";
+    EXPECT_FALSE(PostMessageA(found, 1177, 0, 0));
+    EXPECT_EQ(Post({title, "1177"}), 1);
+    MessageWindow window;
+    platform::AcceptFromOtherPrograms(window, {1177});
+    ASSERT_TRUE(window.CreatePopup(title));
+    EXPECT_EQ(InodeOf(path), holder.Inode()) << "its socket was taken over";
+    EXPECT_EQ(holder.Queued(), "") << "a message waits for it to run on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Queue, SilentHolderTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Full" : "WithRoom"; });
 
 TEST_F(ShellTest, SecondWindowWithATakenTitleDoesNotStealIt) {
     MessageWindow first, second;
