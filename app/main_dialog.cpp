@@ -31,6 +31,7 @@ constexpr UINT_PTR kStatusTimer = 1;       // adapter presence, statistics, link
 constexpr UINT_PTR kChannelTimer = 2;      // the live channel
 constexpr UINT_PTR kStartTimer = 3;        // retries the adapter start while there is none
 constexpr UINT_PTR kStartSurveyTimer = 4;  // looks whether the start's survey has ended
+constexpr UINT_PTR kPauseTimer = 5;        // the pause after a loss, before the retries
 constexpr UINT kStartSurveyPollMs = 50;
 // A survey that ends within this (the simulation's, a card's cached results) finishes the start
 // at once.
@@ -38,7 +39,7 @@ constexpr unsigned kStartSurveyInlineMs = 100;
 constexpr UINT kStatusMs = 500;
 constexpr UINT kChannelMs = 100;
 constexpr UINT kStartMs = 5000;
-constexpr DWORD kPauseAfterLossMs = 3000;
+constexpr UINT kPauseAfterLossMs = 3000;
 
 constexpr const char* kTabKeys[kTabCount] = {"Status",      "Configuration", "Profile",
                                              "Site Survey", "Statistics",    "About"};
@@ -341,6 +342,10 @@ void CMainDlg::OnTimer(UINT_PTR id) {
         case kStartTimer:
             StartAdapter();
             break;
+        case kPauseTimer:
+            KillTimer(kPauseTimer);
+            m_startTimer = SetTimer(kStartTimer, kStartMs);
+            break;
         case kStartSurveyTimer:
             if (m_startSurvey && m_startSurvey->IsFinished())
                 FinishStart();
@@ -383,8 +388,8 @@ void CMainDlg::OnAdapterLost() {
     ShowWindow(SW_HIDE);
     ShowScanningTipAndRemoveIcon();
     g_adapter.Stop();
-    Sleep(kPauseAfterLossMs);
-    m_startTimer = SetTimer(kStartTimer, kStartMs);
+    // The pause runs on a timer, so the window still takes 1177 and 1179 meanwhile.
+    SetTimer(kPauseTimer, kPauseAfterLossMs);
 }
 
 void CMainDlg::UpdateTabSet() {

@@ -284,6 +284,7 @@ TEST_F(XPConfiguration, ASecondStartInTheRunDoesNotAsk) {
 
     WlanSim_SetPresent(0);
     Tick(1);
+    Tick(5);
     StartJournal();
     WlanSim_SetPresent(1);
     Tick(3);
@@ -405,6 +406,7 @@ TEST_F(Startup, WithoutANotificationAreaTheWindowOpensAtEachAdapterStart) {
     EXPECT_FALSE(dialog->IsWindowVisible()) << "closing hides it, as always";
     WlanSim_SetPresent(0);
     Tick(1);
+    Tick(5);
     WlanSim_SetPresent(1);
     Tick(3);
     ProcessEvents();
@@ -426,7 +428,10 @@ TEST_F(MainDialogTest, UnpluggingHidesDropsEditsAndRemovesTheIconUntilReplugged)
     EXPECT_FALSE(dialog->IsWindowVisible());
     EXPECT_TRUE(Icons().empty());
     EXPECT_EQ(g_workingSettings.ssid, "ANY");
-    EXPECT_NE(std::find(sleeps.begin(), sleeps.end(), 3000u), sleeps.end());
+    EXPECT_EQ(TimerInterval(*dialog, 5), 3000u) << "a pause before the retries";
+    EXPECT_FALSE(TimerInterval(*dialog, 3));
+    Tick(5);
+    EXPECT_FALSE(TimerInterval(*dialog, 5)) << "once";
     EXPECT_EQ(TimerInterval(*dialog, 3), 5000u);
 
     Tick(3);

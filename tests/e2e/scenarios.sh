@@ -349,6 +349,36 @@ real-daemon)
         fail "the settings were not applied again"
     "$post" "$title" 1177 && wait_for 5 ended "$app" || fail "corvane did not end"
     ;;
+daemon-stopped)
+    # A daemon stopped with SIGSTOP for a minute while the window is open: corvane keeps
+    # answering, and 1177 ends it at once.
+    ip link add cve2e0 type veth peer name cve2e1 && ip link set cve2e0 up &&
+        ip link set cve2e1 up || fail "no veth pair"
+    mkdir -m 0700 ctrl
+    wpa_supplicant -D wired -i cve2e0 -C "$work/ctrl" >>daemon.log 2>&1 &
+    daemon=$!
+    pids+=("$daemon")
+    trap 'kill -CONT $daemon 2>/dev/null; cleanup' EXIT
+    wait_for 5 test -S ctrl/cve2e0 || fail "the daemon did not start: $(tail -n 3 daemon.log)"
+    export CORVANE_WLAN_INTERFACE=cve2e0 CORVANE_WPA_CTRL_DIR="$work/ctrl"
+    prepare_settings 1
+    start_corvane --journal
+    app=$last_pid
+    wait_for 45 adapter_started || fail "the adapter did not start: $(tail -n 3 corvane.log)"
+    "$post" "$title" 1179 || fail "corvane-post found no window"
+    wait_for 8 dialog_visible || fail "the window did not open"
+    kill -STOP "$daemon"
+    for _ in $(seq 12); do
+        sleep 5
+        running "$app" || fail "corvane ended"
+        # It still takes messages: the instance channel is served by the window's thread,
+        # which a request to the daemon holds for a second at most.
+        wait_for 3 "$post" "$title" 1179 >/dev/null 2>&1 || fail "corvane no longer answers"
+    done
+    "$post" "$title" 1177 || fail "corvane-post found no window"
+    wait_for 3 ended "$app" || fail "corvane did not end on 1177 with the daemon stopped"
+    kill -CONT "$daemon"
+    ;;
 beside-network-manager)
     # The system's network manager holds the card through the supplicant, as on most desktops
     # (network_manager.sh runs the real one, in the namespace in_netns.sh made).
