@@ -1,5 +1,6 @@
 #include "app/main_dialog.h"
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -34,6 +35,8 @@ constexpr UINT kStatusMs = 500;
 constexpr UINT kChannelMs = 100;
 constexpr UINT kStartMs = 5000;
 constexpr DWORD kPauseAfterLossMs = 3000;
+// Leaving the program waits for no other program's turn on the settings file.
+constexpr std::chrono::milliseconds kNoWait{0};
 
 constexpr const char* kTabKeys[kTabCount] = {"Status",      "Configuration", "Profile",
                                              "Site Survey", "Statistics",    "About"};
@@ -48,6 +51,9 @@ void MaskSecretFields() {
 
 constexpr const char* kMsgCannotSave =
     "The settings cannot be saved in %s. Changes last only until the utility ends.";
+constexpr const char* kMsgSettingsInUse =
+    "The settings were not saved: another program is using the settings file %s. Try again "
+    "in a moment.";
 constexpr const char* kMsgLanguageFileRefused =
     "%s cannot be read as a language file. The texts are shown in English.";
 
@@ -138,9 +144,14 @@ BOOL CMainDlg::OnInitDialog() {
     SetWindowText(WindowTitle());
     if (platform::ProfileFileCondition(kLanguageFile) == platform::FileCondition::kRefused)
         Warn(*this, kMsgLanguageFileRefused, AbsolutePath(kLanguageFile));
-    settings::SetSaveFailureHandler([this] {
-        // Once: every later save would fail the same way.
-        if (!m_bToldSaveFailure) {
+    settings::SetSaveFailureHandler([this](settings::SaveFailure failure) {
+        if (m_bLeaving)
+            return;
+        if (failure == settings::SaveFailure::kInUse) {
+            // Every time: the next save may find the file free again.
+            Warn(*this, kMsgSettingsInUse, AbsolutePath(g_settingsPath.c_str()));
+        } else if (!m_bToldSaveFailure) {
+            // Once: every later save would fail the same way.
             m_bToldSaveFailure = true;
             Warn(*this, kMsgCannotSave, AbsolutePath("."));
         }
@@ -415,9 +426,10 @@ bool CMainDlg::SaveWorkingSettings() {
     if (!WorkingSettingsStorable())
         return false;
     // A file that takes no writes has been reported, once, as keeping nothing beyond this
-    // run: the settings still apply, for this run.
-    g_profileTab.WriteProfile(0, g_workingSettings);
-    return true;
+    // run: the settings still apply, for this run. A file another program holds has been
+    // reported too, and nothing applies: the user tries again once it is free.
+    return g_profileTab.WriteProfile(0, g_workingSettings) ||
+           settings::LastSaveFailure() == settings::SaveFailure::kUnwritable;
 }
 
 void CMainDlg::OnApply() {
@@ -453,8 +465,12 @@ void CMainDlg::OnOK() {
     }
     if (!ValidateWorkingSettings())
         return;
-    if (m_btnApply.IsWindowEnabled())
+    if (m_btnApply.IsWindowEnabled()) {
         OnApply();
+        // Not saved, and not applied: the window stays for another try.
+        if (m_btnApply.IsWindowEnabled())
+            return;
+    }
     SelectTab(kStatusTab);
     EndDialog(IDOK);
 }
@@ -523,6 +539,7 @@ std::string CMainDlg::WindowTitle() {
 void CMainDlg::OnExit() {
     if (LeaveModalRunsFirst(kMsgExit))
         return;
+    const platform::ProfileLockWait noWait(kNoWait);
     OnCancel();
     g_adapter.Stop();
     m_trayIcon.Dispose();
@@ -532,6 +549,7 @@ void CMainDlg::OnExit() {
 void CMainDlg::OnHandOver() {
     if (LeaveModalRunsFirst(kMsgHandOver))
         return;
+    const platform::ProfileLockWait noWait(kNoWait);
     OnCancel();
     SelectTab(kStatusTab);
     ShowWindow(SW_HIDE);

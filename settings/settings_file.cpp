@@ -1,5 +1,6 @@
 #include "settings/settings_file.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "settings/language_table.h"
@@ -39,6 +40,10 @@ constexpr const char* kSurveyWidthKeys[] = {"SitesurveyTabListCtrl1", "Sitesurve
                                             "SitesurveyTabListCtrl3", "SitesurveyTabListCtrl4",
                                             "SitesurveyTabListCtrl5", "SitesurveyTabListCtrl6"};
 constexpr const char* kSurveyWidthDefaults[] = {"105", "125", "60", "45", "45", "75"};
+
+// The start's own writes wait for no other program's turn on the file: the tray icon comes
+// first, and they are made again at the next start.
+constexpr std::chrono::milliseconds kNoWait{0};
 
 struct Entry {
     const char* key;
@@ -85,6 +90,7 @@ const Domain* FindDomain(const std::string& name) {
 }  // namespace
 
 void EnsureSettingsFile() {
+    const platform::ProfileLockWait noWait(kNoWait);
     // Created whole, with its defaults, or not at all: a kill leaves no half-made file.
     WriteBatch defaults;
     PutFirstRunDefaults(defaults);
@@ -132,6 +138,7 @@ bool ConsumeFirstRun() {
     if (Read(kCurrentSetting, "FirstRun", "Yes") != "Yes")
         return false;
     // A choice that cannot be kept would be asked for again at every start.
+    const platform::ProfileLockWait noWait(kNoWait);
     return Write(kCurrentSetting, "FirstRun", "No");
 }
 
