@@ -1,6 +1,5 @@
 #include "app/main_dialog.h"
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -35,8 +34,6 @@ constexpr UINT kStatusMs = 500;
 constexpr UINT kChannelMs = 100;
 constexpr UINT kStartMs = 5000;
 constexpr DWORD kPauseAfterLossMs = 3000;
-// Leaving the program waits for no other program's turn on the settings file.
-constexpr std::chrono::milliseconds kNoWait{0};
 
 constexpr const char* kTabKeys[kTabCount] = {"Status",      "Configuration", "Profile",
                                              "Site Survey", "Statistics",    "About"};
@@ -539,7 +536,7 @@ std::string CMainDlg::WindowTitle() {
 void CMainDlg::OnExit() {
     if (LeaveModalRunsFirst(kMsgExit))
         return;
-    const platform::ProfileLockWait noWait(kNoWait);
+    const settings::WithoutWaiting leaving;
     OnCancel();
     g_adapter.Stop();
     m_trayIcon.Dispose();
@@ -549,7 +546,7 @@ void CMainDlg::OnExit() {
 void CMainDlg::OnHandOver() {
     if (LeaveModalRunsFirst(kMsgHandOver))
         return;
-    const platform::ProfileLockWait noWait(kNoWait);
+    const settings::WithoutWaiting leaving;
     OnCancel();
     SelectTab(kStatusTab);
     ShowWindow(SW_HIDE);

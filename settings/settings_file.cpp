@@ -1,6 +1,5 @@
 #include "settings/settings_file.h"
 
-#include <chrono>
 #include <cstdio>
 
 #include "settings/language_table.h"
@@ -40,10 +39,6 @@ constexpr const char* kSurveyWidthKeys[] = {"SitesurveyTabListCtrl1", "Sitesurve
                                             "SitesurveyTabListCtrl3", "SitesurveyTabListCtrl4",
                                             "SitesurveyTabListCtrl5", "SitesurveyTabListCtrl6"};
 constexpr const char* kSurveyWidthDefaults[] = {"105", "125", "60", "45", "45", "75"};
-
-// The start's own writes wait for no other program's turn on the file: the tray icon comes
-// first, and they are made again at the next start.
-constexpr std::chrono::milliseconds kNoWait{0};
 
 struct Entry {
     const char* key;
@@ -90,7 +85,8 @@ const Domain* FindDomain(const std::string& name) {
 }  // namespace
 
 void EnsureSettingsFile() {
-    const platform::ProfileLockWait noWait(kNoWait);
+    // The tray icon comes first; the name is written again at the next start.
+    const WithoutWaiting start;
     // Created whole, with its defaults, or not at all: a kill leaves no half-made file.
     WriteBatch defaults;
     PutFirstRunDefaults(defaults);
@@ -137,8 +133,9 @@ void SaveSiteSurveyListWidths() {
 bool ConsumeFirstRun() {
     if (Read(kCurrentSetting, "FirstRun", "Yes") != "Yes")
         return false;
-    // A choice that cannot be kept would be asked for again at every start.
-    const platform::ProfileLockWait noWait(kNoWait);
+    // A choice that cannot be kept would be asked for again at every start: the next one
+    // asks, rather than this one wait for the file before the tray icon comes.
+    const WithoutWaiting start;
     return Write(kCurrentSetting, "FirstRun", "No");
 }
 

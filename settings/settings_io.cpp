@@ -1,6 +1,7 @@
 #include "settings/settings_io.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
@@ -19,9 +20,12 @@ std::function<void(SaveFailure)>& SaveFailureHandler() {
 thread_local SaveFailure t_lastFailure = SaveFailure::kNone;
 thread_local int t_turns = 0;
 thread_local SaveFailure t_untold = SaveFailure::kNone;
+thread_local bool t_quietInUse = false;
 
 void Tell(SaveFailure failure) {
     if (failure != SaveFailure::kUnwritable && failure != SaveFailure::kInUse)
+        return;
+    if (failure == SaveFailure::kInUse && t_quietInUse)
         return;
     if (t_turns > 0) {
         t_untold = failure;
@@ -107,6 +111,13 @@ SaveFailure LastSaveFailure() {
 
 void SetSaveFailureHandler(std::function<void(SaveFailure)> handler) {
     SaveFailureHandler() = std::move(handler);
+}
+
+WithoutWaiting::WithoutWaiting()
+    : noWait_(std::chrono::milliseconds(0)), wasQuiet_(std::exchange(t_quietInUse, true)) {}
+
+WithoutWaiting::~WithoutWaiting() {
+    t_quietInUse = wasQuiet_;
 }
 
 Turn::Turn() {

@@ -59,6 +59,21 @@ SaveFailure LastSaveFailure();
 // values refused as unstorable, nor while the program ends): the program tells the user.
 void SetSaveFailureHandler(std::function<void(SaveFailure)> handler);
 
+// While it lives, saves of this thread wait for no other program's turn on the settings file,
+// and one that would have to wait fails untold (kInUse all the same): for writes the program
+// makes by itself, again later, while nobody waits for an answer.
+class WithoutWaiting {
+public:
+    WithoutWaiting();
+    ~WithoutWaiting();
+    WithoutWaiting(const WithoutWaiting&) = delete;
+    WithoutWaiting& operator=(const WithoutWaiting&) = delete;
+
+private:
+    platform::ProfileLockWait noWait_;
+    bool wasQuiet_;
+};
+
 // A turn on the settings file over a caller's own reads and the writes that depend on them
 // (platform::ProfileWriteLock). A failed save inside it is told once the turn is over: no
 // message left open may keep other writers waiting.

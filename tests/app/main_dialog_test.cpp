@@ -266,28 +266,34 @@ protected:
     std::string before;
 };
 
-TEST_F(SettingsInUse, TheStartGoesOnAndTheIconAppears) {
+// The start's own writes are made again at the next start: rather than wait for the file, or
+// hold the start up with a message, they are left undone.
+TEST_F(SettingsInUse, TheStartGoesOnToTheIconAndSaysNothing) {
     struct Case {
         const char* name;
+        std::function<void()> prepare;
         bool firstRun;
     };
-    for (const Case& c : {Case{"after the first run", false}, Case{"the first run", true}}) {
+    const Case cases[] = {
+        {"after the first run", [this] { SettingsAfterFirstRun(); }, false},
+        // As a hand-made file may be: the start names the built-in profile.
+        {"without the built-in profile's name",
+         [] { test::WriteFile("OEM.tmp", "[Current Setting]\r\nFirstRun=No\r\n"); }, false},
+        {"the first run", [] {}, true},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove("OEM.tmp");
-        if (!c.firstRun)
-            SettingsAfterFirstRun();
+        c.prepare();
         HoldTheFile();
-        const size_t shown = boxes.Shown().size();
         CreateDialog();
         EXPECT_EQ(g_adapterReady, 1);
         EXPECT_EQ(Icons().size(), 1u);
+        EXPECT_TRUE(boxes.Shown().empty());
         if (c.firstRun) {
             // The country is asked for at a start that can keep the choice.
             EXPECT_EQ(modals.Count(), 0);
             EXPECT_EQ(settings::Read(settings::kCurrentSetting, "FirstRun", ""), "Yes");
-            EXPECT_EQ(Told(shown), std::vector<std::string>{InUseMessage()});
-        } else {
-            EXPECT_TRUE(Told(shown).empty()) << "a start that changes nothing saves nothing";
         }
         Restart();
     }
