@@ -143,7 +143,7 @@ BOOL CMainDlg::OnInitDialog() {
         Warn(*this, kMsgLanguageFileRefused, AbsolutePath(kLanguageFile));
     settings::SetSaveFailureHandler([this](settings::SaveFailure failure) {
         if (m_bLeaving)
-            return;
+            return;  // no message to hold up an end asked for
         if (failure == settings::SaveFailure::kInUse) {
             // Every time: the next save may find the file free again.
             Warn(*this, kMsgSettingsInUse, AbsolutePath(g_settingsPath.c_str()));
