@@ -54,6 +54,9 @@ void MaskSecretFields() {
 
 constexpr const char* kMsgCannotSave =
     "The settings cannot be saved in %s. Changes last only until the utility ends.";
+constexpr const char* kMsgSettingsInUse =
+    "The settings were not saved: another program is using the settings file %s. Try again "
+    "in a moment.";
 constexpr const char* kMsgLanguageFileRefused =
     "%s cannot be read as a language file. The texts are shown in English.";
 
@@ -145,9 +148,14 @@ BOOL CMainDlg::OnInitDialog() {
     SetWindowText(WindowTitle());
     if (platform::ProfileFileCondition(kLanguageFile) == platform::FileCondition::kRefused)
         Warn(*this, kMsgLanguageFileRefused, AbsolutePath(kLanguageFile));
-    settings::SetSaveFailureHandler([this] {
-        // Once: every later save would fail the same way.
-        if (!m_bToldSaveFailure) {
+    settings::SetSaveFailureHandler([this](settings::SaveFailure failure) {
+        if (m_bLeaving)
+            return;  // no message to hold up an end asked for
+        if (failure == settings::SaveFailure::kInUse) {
+            // Every time: the next save may find the file free again.
+            Warn(*this, kMsgSettingsInUse, AbsolutePath(g_settingsPath.c_str()));
+        } else if (!m_bToldSaveFailure) {
+            // Once: every later save would fail the same way.
             m_bToldSaveFailure = true;
             Warn(*this, kMsgCannotSave, AbsolutePath("."));
         }
@@ -446,9 +454,10 @@ bool CMainDlg::SaveWorkingSettings() {
     if (!WorkingSettingsStorable())
         return false;
     // A file that takes no writes has been reported, once, as keeping nothing beyond this
-    // run: the settings still apply, for this run.
-    g_profileTab.WriteProfile(0, g_workingSettings);
-    return true;
+    // run: the settings still apply, for this run. A file another program holds has been
+    // reported too, and nothing applies: the user tries again once it is free.
+    return g_profileTab.WriteProfile(0, g_workingSettings) ||
+           settings::LastSaveFailure() == settings::SaveFailure::kUnwritable;
 }
 
 void CMainDlg::OnApply() {
@@ -484,8 +493,12 @@ void CMainDlg::OnOK() {
     }
     if (!ValidateWorkingSettings())
         return;
-    if (m_btnApply.IsWindowEnabled())
+    if (m_btnApply.IsWindowEnabled()) {
         OnApply();
+        // Not saved, and not applied: the window stays for another try.
+        if (m_btnApply.IsWindowEnabled())
+            return;
+    }
     SelectTab(kStatusTab);
     EndDialog(IDOK);
 }
@@ -554,6 +567,7 @@ std::string CMainDlg::WindowTitle() {
 void CMainDlg::OnExit() {
     if (LeaveModalRunsFirst(kMsgExit))
         return;
+    const settings::WithoutWaiting leaving;
     OnCancel();
     g_adapter.Stop();
     m_trayIcon.Dispose();
@@ -563,6 +577,7 @@ void CMainDlg::OnExit() {
 void CMainDlg::OnHandOver() {
     if (LeaveModalRunsFirst(kMsgHandOver))
         return;
+    const settings::WithoutWaiting leaving;
     OnCancel();
     SelectTab(kStatusTab);
     ShowWindow(SW_HIDE);

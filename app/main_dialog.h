@@ -56,7 +56,9 @@ private:
     bool ValidateWorkingSettings();
     // Whether the settings file can hold the working settings; if not, says what it refuses.
     bool WorkingSettingsStorable();
-    // Writes the working settings as profile 0; says so when the settings file refuses.
+    // Writes the working settings as profile 0; says so when the settings file refuses. False
+    // when they are not to apply: a value the file cannot hold, or the file in another
+    // program's turn.
     bool SaveWorkingSettings();
     void OnApply();
     void OnExit();

@@ -17,6 +17,13 @@ constexpr const char* kMsgListFull =
     "The profile list is full. Delete a profile before you save a new one.";
 constexpr const char* kMsgNotStored = "The profiles could not be changed in the settings file.";
 
+// A file another program kept has been told of already; a program that is ending tells
+// nothing.
+bool KeptFromTheFile() {
+    const settings::SaveFailure failure = settings::LastSaveFailure();
+    return failure == settings::SaveFailure::kInUse || failure == settings::SaveFailure::kEnding;
+}
+
 }  // namespace
 
 CProfileTab::CProfileTab() : CTabPage(res::IDD_PROFILE_TAB, "Profile Tab") {
@@ -194,9 +201,10 @@ void CProfileTab::OnSave() {
     // leaves them and the page as they were.
     const int n = SaveProfile(m_strProfileName, g_workingSettings);
     if (n < 0) {
-        ShowWarningFor(*this, m_profileCount >= kMaxProfiles && FindProfile(m_strProfileName) < 0
-                                  ? kMsgListFull
-                                  : kMsgNotStored);
+        if (m_profileCount >= kMaxProfiles && FindProfile(m_strProfileName) < 0)
+            ShowWarningFor(*this, kMsgListFull);
+        else if (!KeptFromTheFile())
+            ShowWarningFor(*this, kMsgNotStored);
         return;
     }
     g_currentProfile = n;
@@ -208,7 +216,8 @@ void CProfileTab::OnDelete() {
     UpdateData(TRUE);
     // The store also keeps "Current Profile" naming the same profile after the renumbering.
     if (!DeleteProfile(g_currentProfile)) {
-        ShowWarningFor(*this, kMsgNotStored);
+        if (!KeptFromTheFile())
+            ShowWarningFor(*this, kMsgNotStored);
         return;
     }
     g_currentProfile = 1;
@@ -222,8 +231,9 @@ void CProfileTab::OnActivate() {
         ShowWarningFor(*this, refusal);
         return;
     }
+    if (!WriteCurrentProfile(g_currentProfile) && KeptFromTheFile())
+        return;
     g_profileStatus = kProfileInForce;
-    WriteCurrentProfile(g_currentProfile);
     // Shows the Status page: this window is gone once it returns.
     if (g_pMainDlg != nullptr)
         g_pMainDlg->ApplyWorkingSettings();

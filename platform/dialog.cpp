@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QScreen>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include "platform/accessibility.h"
 #include "platform/internal.h"
 #include "platform/shell.h"
+#include "platform/system.h"
 
 namespace platform::detail {
 namespace {
@@ -256,6 +258,32 @@ void platform::EndModalRuns() {
         (*it)->End();
     }
 }
+
+namespace {
+
+// A wait on the window thread counts as a modal run, so that an exit or a hand-over ends it
+// the way it ends a message box.
+platform::WaitResult WaitKeepingWindows(const std::function<bool()>& ready,
+                                        std::chrono::milliseconds bound) {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || QThread::currentThread() != app->thread()) {
+        return platform::detail::WaitInSteps(ready, bound, [] { return true; });
+    }
+    bool ended = false;
+    const platform::detail::ModalRun run([&ended] { ended = true; });
+    return platform::detail::WaitInSteps(ready, bound, [&ended] {
+        // Paints, signals and posted messages go on; clicks, keys and timers would run
+        // handlers inside the one that waits, and are kept for after it.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::X11ExcludeTimers);
+        return !ended;
+    });
+}
+
+[[maybe_unused]] const bool g_windowWaitSet =
+    (platform::detail::windowWait = &WaitKeepingWindows, true);
+
+}  // namespace
 
 // ---- CDialog --------------------------------------------------------------------------------
 

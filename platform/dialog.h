@@ -46,11 +46,12 @@ void DDV_MaxChars(CDataExchange* pDX, const std::string& value, int maxChars);
 
 namespace platform {
 // Modal runs: DoModal dialogs, message boxes and pop-up menus, each running a loop of its
-// own inside the code that opened it.
+// own inside the code that opened it, and waits on the window thread (platform::WaitFor in
+// system.h, a write waiting for the settings file's lock).
 bool AnyModalRunOpen();
 // Ends every open modal run as if cancelled: dialogs end with IDCANCEL (OnCancel does not
-// run), message boxes answer with their Esc button, menus choose nothing. Each returns to
-// the code that opened it once control is back in its loop, innermost first.
+// run), message boxes answer with their Esc button, menus choose nothing, waits give up.
+// Each returns to the code that opened it once control is back in its loop, innermost first.
 void EndModalRuns();
 }  // namespace platform
 

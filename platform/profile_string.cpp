@@ -22,6 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/system.h"
+
 namespace {
 
 bool IsBlank(char c) {
@@ -319,78 +321,111 @@ constexpr std::string_view kLockSuffix = ".lock";
 using LockKey = std::pair<dev_t, ino_t>;
 
 struct HeldLock {
-    int fd;
-    int depth;
+    int fd;     // -1 for a turn that was refused
+    int depth;  // the turns of this thread that count on it
+    int error;  // why a refused turn was refused
 };
 
-// The locks this thread holds. flock belongs to an open file, so the holder opening the
-// lock file again for a write inside its hold would wait for itself.
+// The locks this thread holds, and the turns a ProfileWriteLock of it was refused. flock
+// belongs to an open file, so the holder opening the lock file again for a write inside its
+// hold would wait for itself; and a write inside a refused turn would wait once more for a
+// lock it was just refused.
 thread_local std::map<LockKey, HeldLock> t_heldLocks;
 
-// Takes the lock of `target` (already resolved) or a turn of it this thread holds. Returns
-// 0 or an errno value.
-int AcquireLock(const std::string& target, LockKey& key) {
+thread_local std::chrono::milliseconds t_lockWait = platform::kProfileLockWait;
+
+struct Turn {
+    int error = 0;
+    bool counted = false;  // an entry of t_heldLocks counts it: release it
+    LockKey key{};
+};
+
+// Waits, within this thread's bound, for the lock on `fd`. Returns 0 or an errno value.
+int WaitForLock(int fd) {
+    int error = 0;
+    const auto tryLock = [fd, &error] {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            error = errno;
+        return error != 0;
+    };
+    switch (platform::WaitFor(tryLock, t_lockWait)) {
+        case platform::WaitResult::kReady:
+            return error;
+        case platform::WaitResult::kTimedOut:
+            return EWOULDBLOCK;
+        case platform::WaitResult::kEnded:
+            break;
+    }
+    return ECANCELED;
+}
+
+// Takes the lock of `target` (already resolved) or a turn of it this thread holds. A turn
+// that is kept (a ProfileWriteLock's) also keeps its refusal for the writes inside it.
+Turn AcquireLock(const std::string& target, bool keep) {
     const std::string name = target + std::string(kLockSuffix);
     for (int attempt = 0; attempt < 16; ++attempt) {
         // A link planted under the lock's name is not followed.
         int fd = ::open(name.c_str(),
                         O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
         if (fd < 0)
-            return errno;
+            return {errno};
         struct stat opened {};
         if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
             ::close(fd);
-            return ENOLCK;
+            return {ENOLCK};
         }
-        key = {opened.st_dev, opened.st_ino};
+        const LockKey key = {opened.st_dev, opened.st_ino};
         if (auto held = t_heldLocks.find(key); held != t_heldLocks.end()) {
+            ::close(fd);
+            if (held->second.fd < 0 && !keep)
+                return {held->second.error};
             ++held->second.depth;
-            ::close(fd);
-            return 0;
+            return {held->second.error, true, key};
         }
-        int locked;
-        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        if (locked != 0) {
-            const int error = errno;
+        if (const int error = WaitForLock(fd); error != 0) {
             ::close(fd);
-            return error;
+            if (keep && (error == EWOULDBLOCK || error == ECANCELED)) {
+                t_heldLocks[key] = {-1, 1, error};
+                return {error, true, key};
+            }
+            return {error};
         }
         // A lock file removed or replaced while we waited no longer serialises anyone.
         struct stat named {};
         if (::lstat(name.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
             named.st_ino == opened.st_ino) {
-            t_heldLocks[key] = {fd, 1};
-            return 0;
+            t_heldLocks[key] = {fd, 1, 0};
+            return {0, true, key};
         }
         ::close(fd);
     }
-    return ENOLCK;
+    return {ENOLCK};
 }
 
-void ReleaseLock(const LockKey& key) {
-    auto held = t_heldLocks.find(key);
+void ReleaseLock(const Turn& turn) {
+    if (!turn.counted)
+        return;
+    auto held = t_heldLocks.find(turn.key);
     if (held == t_heldLocks.end() || --held->second.depth > 0)
         return;
-    ::close(held->second.fd);
+    if (held->second.fd >= 0)
+        ::close(held->second.fd);
     t_heldLocks.erase(held);
 }
 
 class TargetLock {
 public:
-    explicit TargetLock(const std::string& target) { error_ = AcquireLock(target, key_); }
-    ~TargetLock() {
-        if (error_ == 0)
-            ReleaseLock(key_);
-    }
+    explicit TargetLock(const std::string& target) : turn_(AcquireLock(target, false)) {}
+    ~TargetLock() { ReleaseLock(turn_); }
     TargetLock(const TargetLock&) = delete;
     TargetLock& operator=(const TargetLock&) = delete;
 
-    int error() const { return error_; }
+    int error() const { return turn_.error; }
 
 private:
-    LockKey key_{};
-    int error_ = 0;
+    Turn turn_;
 };
 
 // ---- replacing a file --------------------------------------------------------------------
@@ -564,22 +599,32 @@ bool WritePrivateProfileEntries(std::span<const ProfileEntry> writes, const char
         return false;
     }
     const std::string file = WriteTarget(NativePath(path));
-    // Read, changed and replaced in one turn: a writer in between would be undone.
-    const TargetLock lock(file);
-    Loaded now = Load(file);
-    if (now.state == State::kRefused) {
-        errno = EACCES;
-        return false;  // there but not a file we may read: rewriting it would lose it
-    }
-    std::string_view before = now.file ? std::string_view(now.file->content) : std::string_view();
-    std::optional<std::string> after = Edited(before, writes);
-    if (!after)
-        return false;
-    if (now.state == State::kFile && *after == before)
-        return true;  // nothing changes: no need to touch the file, locked or not
-    if (lock.error() != 0) {
-        errno = lock.error();
-        return false;
+    Loaded now;
+    std::optional<std::string> after;
+    // Whether anything changes is seen without the lock, so that a write that changes
+    // nothing never waits for another writer. What does change is read, changed and replaced
+    // again in one turn: a writer in between would be undone.
+    std::optional<TargetLock> lock;
+    for (;;) {
+        now = Load(file);
+        if (now.state == State::kRefused) {
+            errno = EACCES;
+            return false;  // there but not a file we may read: rewriting it would lose it
+        }
+        const std::string_view before =
+            now.file ? std::string_view(now.file->content) : std::string_view();
+        after = Edited(before, writes);
+        if (!after)
+            return false;
+        if (now.state == State::kFile && *after == before)
+            return true;  // nothing changes: no need to touch the file, locked or not
+        if (lock)
+            break;
+        lock.emplace(file);
+        if (lock->error() != 0) {
+            errno = lock->error();
+            return false;
+        }
     }
     // An existing file keeps its mode; a new one holds secrets: its owner's only.
     int error =
@@ -618,20 +663,28 @@ FileCondition ProfileFileCondition(const char* path) {
     return FileCondition::kRefused;
 }
 
+ProfileLockWait::ProfileLockWait(std::chrono::milliseconds bound) : previous_(t_lockWait) {
+    t_lockWait = bound;
+}
+
+ProfileLockWait::~ProfileLockWait() {
+    t_lockWait = previous_;
+}
+
 ProfileWriteLock::ProfileWriteLock(const char* path) {
     if (path == nullptr || *path == '\0') {
         error_ = EINVAL;
         return;
     }
-    LockKey key{};
-    error_ = AcquireLock(WriteTarget(NativePath(path)), key);
-    device_ = uint64_t(key.first);
-    inode_ = uint64_t(key.second);
+    const Turn turn = AcquireLock(WriteTarget(NativePath(path)), true);
+    error_ = turn.error;
+    counted_ = turn.counted;
+    device_ = uint64_t(turn.key.first);
+    inode_ = uint64_t(turn.key.second);
 }
 
 ProfileWriteLock::~ProfileWriteLock() {
-    if (error_ == 0)
-        ReleaseLock({dev_t(device_), ino_t(inode_)});
+    ReleaseLock({error_, counted_, {dev_t(device_), ino_t(inode_)}});
 }
 
 int RemoveStaleTemporaryFiles(const char* path) {

@@ -34,8 +34,14 @@
 //     followed when it is a link); a killed holder's lock ends with it. ProfileWriteLock
 //     holds it over a caller's own read-change-write. Reads take no lock, nor does
 //     CreatePrivateProfile, which only ever makes a file that is not there.
-//   - A write that changes nothing leaves the file untouched, and succeeds even where the
-//     lock cannot be made (a directory that takes no files).
+//   - A writer waits for the lock at most kProfileLockWait (ProfileLockWait sets another
+//     bound for its thread); on the window thread the windows keep painting meanwhile, and
+//     the program's end cuts the wait short (platform::WaitFor, system.h). A write that does
+//     not get the lock fails with the file untouched: errno EWOULDBLOCK when another holder
+//     kept it past the bound, ECANCELED when the wait was ended.
+//   - A write that changes nothing leaves the file untouched and takes no lock: it succeeds
+//     while another program holds it, and where it cannot be made (a directory that takes
+//     no files).
 //   - Refused (FALSE, file untouched): a name or value holding a line break; an empty or
 //     null section or key name; a null value (deleting is not supported); a section name
 //     with ']' or a key name with '=' or starting with ';' or '[', which would read back
@@ -54,6 +60,7 @@
 //     hide a change made in the same tick, so it is read again until a reading comes later.
 //
 // Paths may use backslashes (".\OEM.tmp" opens "./OEM.tmp").
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -72,6 +79,23 @@ namespace platform {
 
 // Far above any settings or language file, far below what would hurt to read.
 constexpr size_t kMaxProfileFileSize = 4 * 1024 * 1024;
+
+// Far above a turn any writer takes; short enough to report a lock held for good while the
+// user still waits for an answer.
+constexpr std::chrono::milliseconds kProfileLockWait{2000};
+
+// While it lives, writes and ProfileWriteLocks of the calling thread wait at most `bound`
+// for the lock (zero: not at all).
+class ProfileLockWait {
+public:
+    explicit ProfileLockWait(std::chrono::milliseconds bound);
+    ~ProfileLockWait();
+    ProfileLockWait(const ProfileLockWait&) = delete;
+    ProfileLockWait& operator=(const ProfileLockWait&) = delete;
+
+private:
+    std::chrono::milliseconds previous_;
+};
 
 struct ProfileEntry {
     std::string section, key, value;
@@ -100,13 +124,16 @@ public:
     ProfileWriteLock(const ProfileWriteLock&) = delete;
     ProfileWriteLock& operator=(const ProfileWriteLock&) = delete;
 
-    // False when the lock file could not be made or locked (error() tells why); the writes
-    // inside then try the lock again and fail as they would alone.
+    // False when the lock file could not be made or locked (error() tells why). The writes
+    // inside then try the lock again and fail as they would alone; when the lock was busy
+    // (EWOULDBLOCK) or the wait ended (ECANCELED) they fail the same way at once, without
+    // a second wait.
     bool held() const { return error_ == 0; }
     int error() const { return error_; }
 
 private:
     int error_ = 0;
+    bool counted_ = false;
     uint64_t device_ = 0, inode_ = 0;
 };
 

@@ -233,6 +233,7 @@ const DefaultEntry kDefaultEntries[] = {
     {"Warning Dialog", "WEP128Length", "Invalid length.Please type in 26 digit Hex number."},
     {"Warning Dialog", "OK", "OK"},
     {"Warning Dialog", "The settings cannot be saved in %s. Changes last only until the utility ends.", "The settings cannot be saved in %s. Changes last only until the utility ends."},
+    {"Warning Dialog", "The settings were not saved: another program is using the settings file %s. Try again in a moment.", "The settings were not saved: another program is using the settings file %s. Try again in a moment."},
     {"Warning Dialog", "%s cannot be read as a language file. The texts are shown in English.", "%s cannot be read as a language file. The texts are shown in English."},
     {"Warning Dialog", "Keys and passphrases can only hold English letters, digits, blanks and punctuation.", "Keys and passphrases can only hold English letters, digits, blanks and punctuation."},
     {"Warning Dialog", "The SSID must not contain a line break.", "The SSID must not contain a line break."},

@@ -239,7 +239,7 @@ bool CProfileStore::SameSettings(const ProfileRecord& a, const ProfileRecord& b)
 
 int CProfileStore::SaveProfile(const std::string& name, ProfileRecord& record) {
     // The numbers read here must still hold when the writes land.
-    const platform::ProfileWriteLock lock(g_settingsPath.c_str());
+    const settings::Turn turn;
     m_profileCount = ListProfiles(m_profileNames);
     ProfileRecord named = record;
     named.name = name;
@@ -265,7 +265,7 @@ int CProfileStore::SaveProfile(const std::string& name, ProfileRecord& record) {
 
 bool CProfileStore::DeleteProfile(int d) {
     // The numbers read here must still hold when the writes land.
-    const platform::ProfileWriteLock lock(g_settingsPath.c_str());
+    const settings::Turn turn;
     m_profileCount = ListProfiles(m_profileNames);
     if (d < 2 || d > m_profileCount)
         return false;

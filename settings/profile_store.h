@@ -100,7 +100,8 @@ public:
 
     // Stores `record` under `name`: over the profile of that name, else as a new one.
     // Returns the profile's number, or -1 when nothing was stored (all kMaxProfiles in
-    // use, or WriteProfile refused).
+    // use, or WriteProfile refused; settings::LastSaveFailure tells what kept it from the
+    // file).
     int SaveProfile(const std::string& name, ProfileRecord& record);
     // Removes profile d (2 to the count); the later ones move down by one, each as it is
     // stored. False, with nothing changed, when d is not a user's profile or the file cannot

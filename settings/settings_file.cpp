@@ -85,6 +85,8 @@ const Domain* FindDomain(const std::string& name) {
 }  // namespace
 
 void EnsureSettingsFile() {
+    // The tray icon comes first; the name is written again at the next start.
+    const WithoutWaiting start;
     // Created whole, with its defaults, or not at all: a kill leaves no half-made file.
     WriteBatch defaults;
     PutFirstRunDefaults(defaults);
@@ -131,7 +133,9 @@ void SaveSiteSurveyListWidths() {
 bool ConsumeFirstRun() {
     if (Read(kCurrentSetting, "FirstRun", "Yes") != "Yes")
         return false;
-    // A choice that cannot be kept would be asked for again at every start.
+    // A choice that cannot be kept would be asked for again at every start: the next one
+    // asks, rather than this one wait for the file before the tray icon comes.
+    const WithoutWaiting start;
     return Write(kCurrentSetting, "FirstRun", "No");
 }
 

@@ -31,7 +31,8 @@ struct Domain {
 extern const std::array<Domain, 11> kDomains;
 
 // Creates the file with its first-run defaults when there is none, then names profile 1
-// with the language's word for "Default".
+// with the language's word for "Default". Neither it nor ConsumeFirstRun waits for another
+// program's turn on the file, or tells of one: they run before the tray icon is there.
 void EnsureSettingsFile();
 void PutFirstRunDefaults(WriteBatch& batch);
 void ReadXPSettings();

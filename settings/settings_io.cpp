@@ -1,7 +1,9 @@
 #include "settings/settings_io.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "settings/language_table.h"
 
@@ -10,21 +12,55 @@ std::string g_settingsPath;
 namespace settings {
 namespace {
 
-std::function<void()>& SaveFailureHandler() {
-    static std::function<void()> handler;
+std::function<void(SaveFailure)>& SaveFailureHandler() {
+    static std::function<void(SaveFailure)> handler;
     return handler;
 }
 
-void ReportFailure() {
-    if (errno != EINVAL && SaveFailureHandler())
-        SaveFailureHandler()();
+thread_local SaveFailure t_lastFailure = SaveFailure::kNone;
+thread_local int t_turns = 0;
+thread_local SaveFailure t_untold = SaveFailure::kNone;
+thread_local bool t_quietInUse = false;
+
+void Tell(SaveFailure failure) {
+    if (failure != SaveFailure::kUnwritable && failure != SaveFailure::kInUse)
+        return;
+    if (failure == SaveFailure::kInUse && t_quietInUse)
+        return;
+    if (t_turns > 0) {
+        t_untold = failure;
+        return;
+    }
+    if (SaveFailureHandler())
+        SaveFailureHandler()(failure);
+}
+
+// Notes how a save went, from errno after a failed one, and tells a failure.
+bool Noted(bool saved) {
+    if (saved) {
+        t_lastFailure = SaveFailure::kNone;
+        return true;
+    }
+    switch (errno) {
+        case EINVAL:
+            t_lastFailure = SaveFailure::kNone;
+            break;
+        case EWOULDBLOCK:
+            t_lastFailure = SaveFailure::kInUse;
+            break;
+        case ECANCELED:
+            t_lastFailure = SaveFailure::kEnding;
+            break;
+        default:
+            t_lastFailure = SaveFailure::kUnwritable;
+            break;
+    }
+    Tell(t_lastFailure);
+    return false;
 }
 
 bool Committed(std::span<const platform::ProfileEntry> writes) {
-    if (platform::WritePrivateProfileEntries(writes, g_settingsPath.c_str()))
-        return true;
-    ReportFailure();
-    return false;
+    return Noted(platform::WritePrivateProfileEntries(writes, g_settingsPath.c_str()));
 }
 
 }  // namespace
@@ -52,8 +88,7 @@ bool WriteBatch::Commit() {
 
 platform::CreateResult WriteBatch::CreateFile(const char* firstLine) {
     auto result = platform::CreatePrivateProfile(g_settingsPath.c_str(), firstLine, m_writes);
-    if (result == platform::CreateResult::kFailed)
-        ReportFailure();
+    Noted(result != platform::CreateResult::kFailed);
     return result;
 }
 
@@ -70,8 +105,31 @@ void ReadNumber(const char* section, const char* key, const char* defaultValue, 
         field = value;
 }
 
-void SetSaveFailureHandler(std::function<void()> handler) {
+SaveFailure LastSaveFailure() {
+    return t_lastFailure;
+}
+
+void SetSaveFailureHandler(std::function<void(SaveFailure)> handler) {
     SaveFailureHandler() = std::move(handler);
+}
+
+WithoutWaiting::WithoutWaiting()
+    : noWait_(std::chrono::milliseconds(0)), wasQuiet_(std::exchange(t_quietInUse, true)) {}
+
+WithoutWaiting::~WithoutWaiting() {
+    t_quietInUse = wasQuiet_;
+}
+
+Turn::Turn() {
+    if (t_turns++ == 0)
+        t_lastFailure = SaveFailure::kNone;  // what the turn's save does is yet to come
+    lock_.emplace(g_settingsPath.c_str());
+}
+
+Turn::~Turn() {
+    lock_.reset();
+    if (--t_turns == 0 && t_untold != SaveFailure::kNone)
+        Tell(std::exchange(t_untold, SaveFailure::kNone));
 }
 
 }  // namespace settings

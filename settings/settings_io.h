@@ -2,6 +2,7 @@
 
 // Entry-by-entry access to the settings file at g_settingsPath.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,48 @@ void ReadNumber(const char* section, const char* key, const char* defaultValue, 
 // Returns how many it removed.
 int RemoveStaleTemporaryFiles();
 
-// Called when the settings file cannot be written (not for values refused as unstorable):
-// the program tells the user.
-void SetSaveFailureHandler(std::function<void()> handler);
+// Why a save failed.
+enum class SaveFailure {
+    kNone,        // it did not (or only a value was refused as unstorable)
+    kUnwritable,  // the file cannot be written
+    kInUse,       // another program kept its turn on the file past the wait
+    kEnding,      // the program is ending: the wait was cut short
+};
+
+// How the last save of this thread went.
+SaveFailure LastSaveFailure();
+
+// Called when the settings file cannot be written or another program holds it (not for
+// values refused as unstorable, nor while the program ends): the program tells the user.
+void SetSaveFailureHandler(std::function<void(SaveFailure)> handler);
+
+// While it lives, saves of this thread wait for no other program's turn on the settings file,
+// and one that would have to wait fails untold (kInUse all the same): for writes the program
+// makes by itself, again later, while nobody waits for an answer.
+class WithoutWaiting {
+public:
+    WithoutWaiting();
+    ~WithoutWaiting();
+    WithoutWaiting(const WithoutWaiting&) = delete;
+    WithoutWaiting& operator=(const WithoutWaiting&) = delete;
+
+private:
+    platform::ProfileLockWait noWait_;
+    bool wasQuiet_;
+};
+
+// A turn on the settings file over a caller's own reads and the writes that depend on them
+// (platform::ProfileWriteLock). A failed save inside it is told once the turn is over: no
+// message left open may keep other writers waiting.
+class Turn {
+public:
+    Turn();
+    ~Turn();
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+
+private:
+    std::optional<platform::ProfileWriteLock> lock_;
+};
 
 }  // namespace settings

@@ -1,6 +1,8 @@
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "controls/logo_static.h"
@@ -12,6 +14,8 @@
 #include "pages/statistics_tab.h"
 #include "platform/dc.h"
 #include "platform/dialog.h"
+#include "platform/signals.h"
+#include "support/lock_holder.h"
 
 namespace {
 
@@ -208,6 +212,151 @@ TEST_F(UnusableFiles, ALanguageFileThatIsAFifoNeitherBlocksNorGoesUnmentioned) {
               (std::filesystem::current_path() / "MultiLanguage.tmp").string() +
                   " cannot be read as a language file. The texts are "
                   "shown in English.");
+}
+
+// ---- the settings file in another program's turn ---------------------------------------------
+
+// Another program holds the lock saves take turns by, as long as it likes: the start goes on
+// without it, and a save is refused, told and left to be made again once the file is free.
+class SettingsInUse : public MainDialogTest {
+protected:
+    void HoldTheFile() {
+        other.emplace("OEM.tmp");
+        ASSERT_TRUE(other->held());
+    }
+    // The window open, with a change to apply.
+    void OpenWithAChange() {
+        std::filesystem::remove("OEM.tmp");
+        SettingsAfterFirstRun();
+        CreateDialog();
+        dialog->ShowWindow(SW_SHOW);
+        g_workingSettings.ssid = "Elsewhere";
+        dialog->EnableApply(TRUE);
+        before = test::ReadFile("OEM.tmp");
+        StartJournal();
+    }
+    void Restart() {
+        dialog->DestroyWindow();
+        dialog.reset();
+        g_adapterReady = 0;
+        other.reset();
+    }
+    bool ApplyEnabled() const {
+        return dialog->GetDlgItem(res::main_dlg::IDC_APPLY)->IsWindowEnabled() != FALSE;
+    }
+    // The file as it was, and nothing half-made beside it.
+    void ExpectUntouched() {
+        EXPECT_EQ(test::ReadFile("OEM.tmp"), before);
+        for (const auto& e : std::filesystem::directory_iterator("."))
+            EXPECT_EQ(e.path().filename().string().find("OEM.tmp.~"), std::string::npos);
+    }
+    // The boxes shown since `from`.
+    std::vector<std::string> Told(size_t from) const {
+        std::vector<std::string> texts;
+        for (size_t i = from; i < boxes.Shown().size(); ++i)
+            texts.push_back(boxes.Shown()[i].text);
+        return texts;
+    }
+    static std::string InUseMessage() {
+        return "The settings were not saved: another program is using the settings file " +
+               (std::filesystem::current_path() / "OEM.tmp").string() + ". Try again in a moment.";
+    }
+
+    std::optional<test::LockHolder> other;
+    std::string before;
+};
+
+// The start's own writes are made again at the next start: rather than wait for the file, or
+// hold the start up with a message, they are left undone.
+TEST_F(SettingsInUse, TheStartGoesOnToTheIconAndSaysNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        bool firstRun;
+    };
+    const Case cases[] = {
+        {"after the first run", [this] { SettingsAfterFirstRun(); }, false},
+        // As a hand-made file may be: the start names the built-in profile.
+        {"without the built-in profile's name",
+         [] { test::WriteFile("OEM.tmp", "[Current Setting]\r\nFirstRun=No\r\n"); }, false},
+        {"the first run", [] {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove("OEM.tmp");
+        c.prepare();
+        HoldTheFile();
+        CreateDialog();
+        EXPECT_EQ(g_adapterReady, 1);
+        EXPECT_EQ(Icons().size(), 1u);
+        EXPECT_TRUE(boxes.Shown().empty());
+        if (c.firstRun) {
+            // The country is asked for at a start that can keep the choice.
+            EXPECT_EQ(modals.Count(), 0);
+            EXPECT_EQ(settings::Read(settings::kCurrentSetting, "FirstRun", ""), "Yes");
+        }
+        Restart();
+    }
+}
+
+TEST_F(SettingsInUse, ApplyAndOkAreRefusedAndTheNextApplySaves) {
+    for (const int button : {res::main_dlg::IDC_APPLY, res::main_dlg::IDC_OK}) {
+        SCOPED_TRACE(button == res::main_dlg::IDC_OK ? "OK" : "Apply");
+        OpenWithAChange();
+        HoldTheFile();
+        const size_t shown = boxes.Shown().size();
+        Click(*dialog, button);
+        EXPECT_EQ(Told(shown), std::vector<std::string>{InUseMessage()});
+        ExpectUntouched();
+        EXPECT_FALSE(Journalled("API_SetSSID(\"Elsewhere\")")) << "nothing applied";
+        EXPECT_TRUE(ApplyEnabled()) << "for another try";
+        EXPECT_TRUE(dialog->IsWindowVisible());
+
+        other.reset();
+        Click(*dialog, res::main_dlg::IDC_APPLY);
+        EXPECT_EQ(boxes.Shown().size(), shown + 1);
+        ProfileRecord stored;
+        g_profileTab.ReadProfile(0, stored);
+        EXPECT_EQ(stored.ssid, "Elsewhere");
+        EXPECT_TRUE(Journalled("API_SetSSID(\"Elsewhere\")"));
+        EXPECT_FALSE(ApplyEnabled());
+        Restart();
+    }
+}
+
+// Exit (1177) or a signal while Apply waits: the wait ends, and with it the program, which
+// saves nothing and says nothing.
+TEST_F(SettingsInUse, AnEndRequestDuringTheWaitEndsTheProgram) {
+    const std::function<void()> requests[] = {
+        [this] { dialog->PostMessage(CMainDlg::kMsgExit); },
+        [] { ::raise(SIGTERM); },
+    };
+    for (const auto& request : requests) {
+        OpenWithAChange();
+        HoldTheFile();
+        const platform::TerminationSignals signals(dialog->GetSafeHwnd(), CMainDlg::kMsgExit);
+        request();  // heard only once a loop runs: the wait's
+        Click(*dialog, res::main_dlg::IDC_APPLY);
+        EXPECT_NE(dialog->GetSafeHwnd(), nullptr) << "the end comes after the handler";
+        ASSERT_TRUE(WaitUntil([&] { return dialog->GetSafeHwnd() == nullptr; }));
+        EXPECT_TRUE(boxes.Shown().empty()) << "a wait that timed out would have told";
+        ExpectUntouched();
+        EXPECT_FALSE(Journalled("API_SetSSID(\"Elsewhere\")"));
+        EXPECT_EQ(Journal().back(), "API_Stop()");
+        Restart();
+    }
+}
+
+// Leaving puts the profile in force back as current: with the file held, that is not kept,
+// and a program on its way out says nothing about it.
+TEST_F(SettingsInUse, LeavingTellsNothing) {
+    OpenWithAChange();
+    g_profileStatus = kProfileModified;
+    HoldTheFile();
+    dialog->SendMessage(CMainDlg::kMsgExit);
+    EXPECT_EQ(dialog->GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(boxes.Shown().empty());
+    ExpectUntouched();
 }
 
 // ---- the XP configuration dialog --------------------------------------------------------------

@@ -1,5 +1,8 @@
 #include "pages/profile_tab.h"
 
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,6 +10,7 @@
 #include "pages/site_survey_tab.h"
 #include "settings/settings_file.h"
 #include "settings/settings_io.h"
+#include "support/lock_holder.h"
 
 namespace {
 
@@ -334,6 +338,53 @@ TEST_F(ProfilePage, AHundredAndFirstNameIsRefusedAndNothingIsLost) {
     EXPECT_EQ(g_workingSettings, working);
     EXPECT_EQ(StatusLine(), kCreating);
     EXPECT_EQ(NameText(), "One too many");
+}
+
+// While another program holds the settings file, Save, Delete and Activate are refused with
+// one message that says so, and change neither the file nor the page; once it lets go, they
+// work.
+TEST_F(ProfilePage, ChangesWhileAnotherProgramHoldsTheFileWaitForItToLetGo) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        int button;
+    };
+    const Case cases[] = {
+        {"Save", [&] { TypeName("Cafe"); }, IDC_SAVE},
+        {"Delete", [&] { ChooseComboEntry(Page(), IDC_NAME, 1); }, IDC_DELETE},
+        {"Activate", [&] { ChooseComboEntry(Page(), IDC_NAME, 1); }, IDC_ACTIVATE},
+    };
+    const std::string inUse =
+        "The settings were not saved: another program is using the settings file " +
+        (std::filesystem::current_path() / "OEM.tmp").string() + ". Try again in a moment.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove("OEM.tmp");
+        StartWith({{"Office", "OfficeNet"}});
+        ShowProfiles();
+        c.prepare();
+        const std::string file = test::ReadFile("OEM.tmp");
+        const std::string status = StatusLine();
+        const std::vector<std::string> names = ListedNames();
+        const size_t shown = boxes.Shown().size();
+        std::optional<test::LockHolder> other(std::in_place, "OEM.tmp");
+        ASSERT_TRUE(other->held());
+
+        Click(Page(), c.button);
+        ASSERT_EQ(boxes.Shown().size(), shown + 1);
+        EXPECT_EQ(boxes.Shown().back().text, inUse);
+        EXPECT_EQ(test::ReadFile("OEM.tmp"), file);
+        EXPECT_EQ(StatusLine(), status);
+        EXPECT_EQ(ListedNames(), names);
+
+        other.reset();
+        Click(Page(), c.button);
+        EXPECT_EQ(boxes.Shown().size(), shown + 1);
+        EXPECT_NE(test::ReadFile("OEM.tmp"), file);
+        dialog->DestroyWindow();
+        dialog.reset();
+        g_adapterReady = 0;
+    }
 }
 
 TEST_F(ProfilePage, ColumnWidthsSurviveARevisitAndARestart) {

@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <functional>
 
 #include "platform/controls.h"
 #include "platform/shell.h"
+#include "platform/system.h"
 #include "platform/testing_input.h"
 #include "platform/testing_qt.h"
 #include "window_fixture.h"
@@ -341,6 +343,61 @@ TEST_F(DialogTest, EndingTheModalRunsClosesAPopUpMenuWithoutAChoice) {
                                 });
     EXPECT_EQ(menu.GetSubMenu(0)->TrackPopupMenu(TPM_RETURNCMD, 10, 10, &owner), 0);
     EXPECT_FALSE(platform::AnyModalRunOpen());
+}
+
+// ---- waiting on the window thread ------------------------------------------------------------
+
+// A wait for something another program holds, inside a handler: the window goes on painting
+// and hears an end request, which ends the wait as it ends a modal run; timers wait, since
+// their handlers would run inside the one that waits.
+class WaitTest : public WindowTest {
+protected:
+    static constexpr UINT kEndRequest = WM_USER + 77;
+    static constexpr auto kLong = std::chrono::seconds(10);
+
+    class Window : public RecordingDialog {
+    public:
+        void OnTimer(UINT_PTR) override { ++ticks; }
+        int ticks = 0;
+    };
+
+    WaitTest() {
+        window.OnMessage(kEndRequest, [this](WPARAM, LPARAM) {
+            runOpenWhenAsked = platform::AnyModalRunOpen();
+            platform::EndModalRuns();
+            return 0;
+        });
+        EXPECT_TRUE(window.Create(kMainDialog));
+        window.ShowWindow(SW_SHOW);
+        platform::testing::ProcessEvents();
+    }
+
+    Window window;
+    bool runOpenWhenAsked = false;
+};
+
+TEST_F(WaitTest, TheWindowPaintsWhileItWaits) {
+    QWidget* widget = WidgetOf(window);
+    platform::testing::PaintCounter counter({widget});
+    window.Invalidate();
+    EXPECT_EQ(platform::WaitFor([&] { return counter.paints[widget] > 0; }, kLong),
+              platform::WaitResult::kReady);
+}
+
+TEST_F(WaitTest, AnEndRequestEndsTheWait) {
+    window.PostMessage(kEndRequest);
+    EXPECT_EQ(platform::WaitFor([] { return false; }, kLong), platform::WaitResult::kEnded);
+    EXPECT_TRUE(runOpenWhenAsked) << "the wait counts as a modal run";
+    EXPECT_FALSE(platform::AnyModalRunOpen());
+}
+
+TEST_F(WaitTest, TimersTickOnlyAfterTheWait) {
+    window.SetTimer(1, 1);
+    EXPECT_EQ(platform::WaitFor([] { return false; }, std::chrono::milliseconds(100)),
+              platform::WaitResult::kTimedOut);
+    EXPECT_EQ(window.ticks, 0);
+    EXPECT_TRUE(platform::testing::WaitUntil([&] { return window.ticks > 0; }));
+    window.KillTimer(1);
 }
 
 // ---- data exchange ---------------------------------------------------------------------------

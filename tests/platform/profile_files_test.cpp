@@ -7,13 +7,16 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/profile_string.h"
+#include "support/lock_holder.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -273,6 +276,86 @@ TEST_F(ProfileFiles, TheWriteLockIsHeldOverAWholeTurnAndOnlyThen) {
     EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "3", kFile));
     EXPECT_FALSE(test::Exists("elsewhere"));
     EXPECT_EQ(Get("S", "k"), "1");
+}
+
+// ---- another program holding the lock ------------------------------------------------------
+
+class LockHeldElsewhere : public ProfileFiles {
+protected:
+    LockHeldElsewhere() {
+        test::WriteFile(kFile, kBefore);
+        other = std::make_unique<test::LockHolder>(kFile);
+    }
+
+    // Nothing written, nothing left beside the file.
+    void ExpectUntouched() {
+        EXPECT_EQ(test::ReadFile(kFile), kBefore);
+        EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"test.ini", "test.ini.lock"}));
+    }
+
+    static constexpr const char* kBefore = "[S]\r\nk=v\r\n";
+    std::unique_ptr<test::LockHolder> other;
+    // The bound's length is not what these show; a short one keeps them quick.
+    const platform::ProfileLockWait brief{std::chrono::milliseconds(100)};
+};
+
+TEST_F(LockHeldElsewhere, ChangesFailWhenTheWaitEndsAndLeaveTheFileAsItWas) {
+    ASSERT_TRUE(other->held());
+    struct Case {
+        const char* name;
+        std::vector<ProfileEntry> writes;
+        bool written;
+    };
+    for (const Case& c :
+         {Case{"the value it has", {{"S", "k", "v"}}, true},
+          Case{"another value", {{"S", "k", "w"}}, false},
+          Case{"a new key", {{"S", "j", "x"}}, false},
+          Case{"a new section", {{"T", "k", "x"}}, false},
+          Case{"a batch with one change", {{"S", "k", "v"}, {"S", "j", "x"}}, false}}) {
+        SCOPED_TRACE(c.name);
+        errno = 0;
+        EXPECT_EQ(platform::WritePrivateProfileEntries(c.writes, kFile), c.written);
+        if (!c.written) {
+            EXPECT_EQ(errno, EWOULDBLOCK);
+        }
+        ExpectUntouched();
+        EXPECT_EQ(Get("S", "k"), "v") << "reading takes no turn";
+    }
+
+    other->Release();
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "w", kFile)) << "the next write goes on";
+    EXPECT_EQ(Get("S", "k"), "w");
+}
+
+TEST_F(LockHeldElsewhere, ARefusedTurnRefusesTheWritesInsideItWithoutASecondWait) {
+    {
+        const platform::ProfileWriteLock turn(kFile);
+        EXPECT_FALSE(turn.held());
+        EXPECT_EQ(turn.error(), EWOULDBLOCK);
+        // Let go in the meantime: still refused, as the turn was.
+        other->Release();
+        const platform::ProfileWriteLock inner(kFile);
+        EXPECT_EQ(inner.error(), EWOULDBLOCK);
+        errno = 0;
+        EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "w", kFile));
+        EXPECT_EQ(errno, EWOULDBLOCK);
+        EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "v", kFile)) << "changes nothing";
+        ExpectUntouched();
+    }
+    const platform::ProfileWriteLock next(kFile);
+    EXPECT_TRUE(next.held());
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "w", kFile));
+}
+
+TEST_F(LockHeldElsewhere, ALockLetGoWithinTheWaitIsTaken) {
+    const platform::ProfileLockWait usual(platform::kProfileLockWait);
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        other->Release();
+    });
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "w", kFile));
+    letGo.join();
+    EXPECT_EQ(Get("S", "k"), "w");
 }
 
 TEST_F(ProfileFiles, AWriteThatChangesNothingLeavesTheFileAlone) {

@@ -1,9 +1,18 @@
 #include "settings/profile_store.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "settings/value_scrambler.h"
 #include "settings_fixture.h"
+#include "support/lock_holder.h"
 
 namespace {
 
@@ -237,6 +246,79 @@ TEST_F(ProfileStore, SavingBeyondAHundredProfilesIsRefused) {
     CProfileStore::NameList names;
     EXPECT_EQ(store.ListProfiles(names), CProfileStore::kMaxProfiles);
     EXPECT_EQ(Stored(101, "Profile Name"), "(missing)");
+}
+
+// How a failed save reaches the program: kept for the caller, which goes on or not, and told
+// for the user once the turn on the file is over, so that no message keeps other writers
+// waiting.
+class SaveFailures : public ProfileStore {
+protected:
+    struct Told {
+        settings::SaveFailure failure;
+        bool lockFree;
+    };
+
+    SaveFailures() {
+        settings::SetSaveFailureHandler([this](settings::SaveFailure failure) {
+            told.push_back({failure, LockIsFree()});
+        });
+    }
+    ~SaveFailures() override { settings::SetSaveFailureHandler(nullptr); }
+
+    // Whether another program would get the lock now.
+    static bool LockIsFree() {
+        const int fd = ::open((g_settingsPath + ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+        const bool free = fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return free;
+    }
+
+    std::vector<Told> told;
+    // How long is not what these show; a short wait keeps them quick.
+    const platform::ProfileLockWait brief{std::chrono::milliseconds(100)};
+};
+
+TEST_F(SaveFailures, EachIsKeptForTheCallerAndToldOnceTheTurnIsOver) {
+    using settings::SaveFailure;
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string ssid;
+        SaveFailure kept;
+        std::optional<Told> told;
+    };
+    std::unique_ptr<test::LockHolder> other;
+    const Case cases[] = {
+        {"saved", [] {}, "corp-net", SaveFailure::kNone, std::nullopt},
+        {"a value the file cannot hold", [] {}, "two\nlines", SaveFailure::kNone, std::nullopt},
+        {"a file that cannot be written", [] { std::filesystem::create_directory(g_settingsPath); },
+         "corp-net", SaveFailure::kUnwritable, Told{SaveFailure::kUnwritable, true}},
+        {"the file in another program's turn",
+         [&] { other = std::make_unique<test::LockHolder>(g_settingsPath); }, "corp-net",
+         SaveFailure::kInUse, Told{SaveFailure::kInUse, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directory(c.name);
+        g_settingsPath = std::string(c.name) + "/OEM.tmp";
+        c.arrange();
+        told.clear();
+        ProfileRecord r = Custom();
+        r.ssid = c.ssid;
+        const bool saved = store.SaveProfile("Cafe", r) > 0;
+        EXPECT_EQ(saved, c.kept == SaveFailure::kNone && c.ssid == "corp-net");
+        EXPECT_EQ(settings::LastSaveFailure(), c.kept);
+        ASSERT_EQ(told.size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(told[0].failure, c.told->failure);
+            EXPECT_EQ(told[0].lockFree, c.told->lockFree);
+        }
+    }
+    // Refused before any write: what the last save kept no longer holds, and the caller must
+    // not take it for this one.
+    EXPECT_FALSE(store.DeleteProfile(2));
+    EXPECT_EQ(settings::LastSaveFailure(), settings::SaveFailure::kNone);
 }
 
 class ProfileDeletion : public ProfileStore {
