@@ -8,6 +8,7 @@
 
 #include "page_fixture.h"
 #include "pages/site_survey_tab.h"
+#include "platform/profile_string.h"
 #include "settings/settings_file.h"
 #include "settings/settings_io.h"
 #include "support/lock_holder.h"
@@ -325,7 +326,8 @@ TEST_F(ProfilePage, AHundredAndFirstNameIsRefusedAndNothingIsLost) {
     ASSERT_TRUE(batch.Commit());
     CreateDialog();
     dialog->ShowWindow(SW_SHOW);
-    const std::string before = test::ReadFile(settings::kSettingsFile);
+    const std::string before = test::ReadFile(platform::NativePath(settings::kSettingsFile));
+    ASSERT_FALSE(before.empty());
     const ProfileRecord working = g_workingSettings;
     ShowProfiles();
     TypeName("One too many");
@@ -334,7 +336,7 @@ TEST_F(ProfilePage, AHundredAndFirstNameIsRefusedAndNothingIsLost) {
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text,
               "The profile list is full. Delete a profile before you save a new one.");
-    EXPECT_EQ(test::ReadFile(settings::kSettingsFile), before);
+    EXPECT_EQ(test::ReadFile(platform::NativePath(settings::kSettingsFile)), before);
     EXPECT_EQ(g_workingSettings, working);
     EXPECT_EQ(StatusLine(), kCreating);
     EXPECT_EQ(NameText(), "One too many");
