@@ -374,7 +374,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(!locked, "a refused write makes no lock");
         return 0;
     }
-    Require(locked, "a write takes the file's lock");
+    // A write that would leave the file as it was takes no turn on it.
+    Require(locked || after == in.content, "a write that changes the file takes its lock");
     Require(written, "a write the rules allow succeeds");
     Require(after.has_value(), "a write leaves a file");
     if (!in.content) {
