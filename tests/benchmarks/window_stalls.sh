@@ -18,15 +18,7 @@ seconds=${2:-30}
 export CORVANE="$build/lib/corvane/corvane" CORVANE_POST="$build/platform/corvane-post"
 source "$root/tests/e2e/lib.sh"
 start_display
-ip link add cvst0 type veth peer name cvst1 && ip link set cvst0 up && ip link set cvst1 up ||
-    fail "no veth pair"
-mkdir -m 0700 ctrl
-start_daemon() {
-    wpa_supplicant -D wired -i cvst0 -C "$work/ctrl" >>daemon.log 2>&1 &
-    daemon=$!
-    pids+=("$daemon")
-    wait_for 5 test -S ctrl/cvst0 || fail "the daemon did not start"
-}
+wired_card cvst0
 now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo $((t / 1000)); }
 # probe <seconds>: the longest and the median time corvane-post took to hand over 1179.
 probe() {
@@ -50,7 +42,6 @@ start() {
     start_corvane --journal
     app=$last_pid
 }
-export CORVANE_WLAN_INTERFACE=cvst0 CORVANE_WPA_CTRL_DIR="$work/ctrl"
 prepare_settings 1
 
 start_daemon

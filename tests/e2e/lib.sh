@@ -83,6 +83,24 @@ adapter_present() {
     touch -d "@$(($(date +%s) + bump))" wlansim.ini
 }
 
+# A card of the supplicant daemon, inside a network namespace of the test's own
+# (tests/adapter/in_netns.sh): one end of a veth pair with the wired driver, and corvane told to
+# use it. wired_card <interface> makes the pair; start_daemon starts (or restarts) the daemon on
+# it, its process in $daemon.
+wired_card() {
+    card=$1
+    ip link add "$card" type veth peer name "${card}p" && ip link set "$card" up &&
+        ip link set "${card}p" up || fail "no veth pair"
+    mkdir -m 0700 ctrl
+    export CORVANE_WLAN_INTERFACE=$card CORVANE_WPA_CTRL_DIR="$work/ctrl"
+}
+start_daemon() {
+    wpa_supplicant -D wired -i "$card" -C "$work/ctrl" >>daemon.log 2>&1 &
+    daemon=$!
+    pids+=("$daemon")
+    wait_for 5 test -S "ctrl/$card" || fail "the daemon did not start: $(tail -n 3 daemon.log)"
+}
+
 # The adapter start ends by sending the SSID; right after it the instance counts as ready.
 adapter_started() { grep -q '^API_SetSSID' journal.txt 2>/dev/null; }
 

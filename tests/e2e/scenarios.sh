@@ -305,20 +305,10 @@ german-first-start)
     [ "$(md5sum MultiLanguage.tmp)" = "$before" ] || fail "the English file was changed"
     ;;
 real-daemon)
-    # A card of the supplicant daemon: one end of a veth pair with the wired driver, in the
-    # network namespace in_netns.sh made for this scenario.
-    ip link add cve2e0 type veth peer name cve2e1 && ip link set cve2e0 up &&
-        ip link set cve2e1 up || fail "no veth pair"
-    mkdir -m 0700 ctrl
-    start_daemon() {
-        wpa_supplicant -D wired -i cve2e0 -C "$work/ctrl" >>daemon.log 2>&1 &
-        daemon=$!
-        pids+=("$daemon")
-        wait_for 5 test -S ctrl/cve2e0 || fail "the daemon did not start: $(tail -n 3 daemon.log)"
-    }
+    # A card of the supplicant daemon, in the network namespace in_netns.sh made.
+    wired_card cve2e0
     ask() { wpa_cli -p "$work/ctrl" -i cve2e0 "$@"; }
     start_daemon
-    export CORVANE_WLAN_INTERFACE=cve2e0 CORVANE_WPA_CTRL_DIR="$work/ctrl"
     prepare_settings 1
     start_corvane --journal
     app=$last_pid
@@ -352,15 +342,9 @@ real-daemon)
 daemon-stopped)
     # A daemon stopped with SIGSTOP for a minute while the window is open: corvane keeps
     # answering, and 1177 ends it at once.
-    ip link add cve2e0 type veth peer name cve2e1 && ip link set cve2e0 up &&
-        ip link set cve2e1 up || fail "no veth pair"
-    mkdir -m 0700 ctrl
-    wpa_supplicant -D wired -i cve2e0 -C "$work/ctrl" >>daemon.log 2>&1 &
-    daemon=$!
-    pids+=("$daemon")
+    wired_card cve2e0
+    start_daemon
     trap 'kill -CONT $daemon 2>/dev/null; cleanup' EXIT
-    wait_for 5 test -S ctrl/cve2e0 || fail "the daemon did not start: $(tail -n 3 daemon.log)"
-    export CORVANE_WLAN_INTERFACE=cve2e0 CORVANE_WPA_CTRL_DIR="$work/ctrl"
     prepare_settings 1
     start_corvane --journal
     app=$last_pid
