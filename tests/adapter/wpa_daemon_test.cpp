@@ -26,6 +26,7 @@
 #include "wlandll/wlandll.h"
 #include "wlandll/wlansim_control.h"
 #include "wpa/control_socket.h"
+#include "wpa/network_config.h"
 
 extern char** environ;
 
@@ -140,7 +141,7 @@ protected:
     int OwnNetwork() {
         int own = -1;
         for (int id : NetworkIds()) {
-            if (Field(id, "id_str") == "\"corvane\"") {
+            if (wpa::IsOwnTag(Field(id, "id_str"))) {
                 EXPECT_EQ(own, -1) << "two networks carry corvane's tag";
                 own = id;
             }
@@ -366,6 +367,49 @@ TEST_F(DaemonTest, TheSameSettingsAgainKeepTheNetworkAndItsLink) {
     g_adapter.ApplySettings(record);
     EXPECT_EQ(OwnNetwork(), id);
     EXPECT_EQ(Link().linkState, WLANDLL_LINK_INFRASTRUCTURE);
+}
+
+// Every start applies the current profile: unchanged, it must not drop the link, though the
+// new run remembers nothing and the daemon hands no key back.
+TEST_F(DaemonTest, AnUnchangedNetworkOfAnEarlierRunKeepsItsLinkAndAChangedOneIsReplaced) {
+    struct Run {
+        const char* what;
+        std::function<void(ProfileRecord&)> configure;
+        bool kept;
+    };
+    const auto psk = [](const char* passphrase) {
+        return [passphrase](ProfileRecord& r) {
+            r.encryptionMode = kAes;
+            r.authenticationMode = kWpaPsk;
+            r.wpaPassphrase = passphrase;
+        };
+    };
+    const Run runs[] = {
+        {"the first run", [](ProfileRecord&) {}, false},
+        {"the same open network", [](ProfileRecord&) {}, true},
+        {"another channel", [](ProfileRecord& r) { r.channel = 11; }, true},  // no field for it
+        {"a passphrase", psk("correct horse battery"), false},
+        {"the same passphrase", psk("correct horse battery"), true},
+        {"another passphrase", psk("correct horse staple"), false},
+    };
+    int id = -1;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.what);
+        g_adapter.Stop();
+        WlanSim_Reset();  // a new run of the program
+        g_adapterReady = 0;
+        ASSERT_EQ(g_adapter.CheckAdapter(), 1);
+        ProfileRecord record = Open("Cafe");
+        run.configure(record);
+        g_adapter.ApplySettings(record);
+        const int now = OwnNetwork();
+        EXPECT_EQ(now == id, run.kept) << "network " << id << " became " << now;
+        EXPECT_EQ(NetworkIds().size(), 1u);
+        if (record.authenticationMode != kWpaPsk) {
+            EXPECT_TRUE(WaitFor([&] { return Link().linkState == WLANDLL_LINK_INFRASTRUCTURE; }));
+        }
+        id = now;
+    }
 }
 
 TEST_F(DaemonTest, ANetworkFromAnEarlierRunIsReplacedNotDuplicated) {

@@ -3,19 +3,23 @@
 // connection.
 #include "wpa/control_socket.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "fake_supplicant.h"
 #include "support/scratch_dir.h"
@@ -280,6 +284,69 @@ TEST_F(ControlSocketTest, AnUntrustedSocketIsNeitherOpenedNorSentToAndSaidOnce) 
     EXPECT_EQ(said, "WlanDll: not using the control socket " + fake_->path() + ": its directory " +
                         control_ + " is writable by every user\n");
     EXPECT_TRUE(fake_->Commands().empty());
+}
+
+// A member of the daemon's group swaps her own socket with the daemon's, over and over. What
+// is connected must be what was checked: she receives no command.
+TEST(SocketSwap, AMembersSocketSwappedInAfterTheCheckReceivesNothing) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a socket of another user can only be made as root";
+    }
+    test::ScratchDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const std::string control = (dir.path() / "ctrl").string();
+    std::filesystem::create_directory(control);
+    ::chmod(control.c_str(), 0770);
+    const std::string daemonPath = control + "/wlan0", memberPath = control + "/mine";
+    const auto bound = [](const std::string& path) {
+        const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << path;
+        return fd;
+    };
+    const int daemon = bound(daemonPath), member = bound(memberPath);
+    ASSERT_EQ(::lchown(memberPath.c_str(), 65533, 65533), 0);
+    timeval tick{0, 20'000};
+    ::setsockopt(daemon, SOL_SOCKET, SO_RCVTIMEO, &tick, sizeof tick);
+
+    std::atomic<bool> stop{false};
+    std::thread answering([&] {
+        char buffer[256];
+        while (!stop) {
+            sockaddr_un from{};
+            socklen_t length = sizeof from;
+            if (::recvfrom(daemon, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from),
+                           &length) > 0)
+                ::sendto(daemon, "PONG\n", 5, 0, reinterpret_cast<sockaddr*>(&from), length);
+        }
+    });
+    std::thread swapping([&] {
+        while (!stop)
+            ::renameat2(AT_FDCWD, daemonPath.c_str(), AT_FDCWD, memberPath.c_str(),
+                        RENAME_EXCHANGE);
+    });
+    ::testing::internal::CaptureStderr();  // the refusals of her socket
+    int answered = 0;
+    for (int i = 0; i < 400; ++i) {
+        wpa::ControlSocket socket;
+        if (socket.Open(daemonPath) && socket.Request("PING", 50) == "PONG\n")
+            ++answered;
+    }
+    ::testing::internal::GetCapturedStderr();
+    stop = true;
+    swapping.join();
+    answering.join();
+
+    int stolen = 0;
+    char buffer[256];
+    while (::recv(member, buffer, sizeof buffer, MSG_DONTWAIT) > 0)
+        ++stolen;
+    ::close(daemon);
+    ::close(member);
+    EXPECT_EQ(stolen, 0) << "commands that reached the member's socket";
+    EXPECT_GT(answered, 0) << "the daemon was reached when its socket was checked";
 }
 
 }  // namespace

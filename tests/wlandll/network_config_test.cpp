@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "wlandll/wlandll.h"
 
@@ -72,6 +73,44 @@ TEST(NetworkFields, OpenNamedNetworkIsPreferredAndTagged) {
     EXPECT_EQ(f.at("id_str"), "\"corvane\"");
     EXPECT_EQ(f.count("wep_key0"), 0u);
     EXPECT_EQ(f.count("frequency"), 0u);
+}
+
+// A later run knows its own unchanged network by the tag alone: every field counts, the keys
+// the daemon never hands back included, and nothing of them shows.
+TEST(CompleteTag, DiffersWithEveryFieldAndShowsNoKey) {
+    const auto tag = [](const AdapterConfig& c, const std::string& ssid, int priority = 7) {
+        return wpa::CompleteTag(NetworkFields(c, ssid, priority));
+    };
+    const std::string open = tag(AdapterConfig{}, "Cafe");
+    EXPECT_EQ(open.rfind("corvane:", 0), 0u) << open;
+    EXPECT_EQ(open.size(), std::string("corvane:").size() + 32);
+    EXPECT_EQ(tag(AdapterConfig{}, "Cafe"), open) << "the same fields, the same tag";
+    const std::pair<const char*, std::string> others[] = {
+        {"another SSID", tag(AdapterConfig{}, "Cafe2")},
+        {"another priority", tag(AdapterConfig{}, "Cafe", 8)},
+        {"a passphrase", tag(WpaPsk("correct horse battery"), "Cafe")},
+        {"another passphrase", tag(WpaPsk("correct horse staple"), "Cafe")},
+        {"WEP keys", tag(Wep(0), "Cafe")},
+    };
+    std::set<std::string> seen = {open};
+    for (const auto& [what, other] : others) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(seen.insert(other).second) << "the same tag as another row";
+        EXPECT_EQ(other.find("correct"), std::string::npos);
+    }
+}
+
+TEST(CompleteTag, OnlyCorvanesTagsAreOwn) {
+    const std::pair<const char*, bool> rows[] = {
+        {"\"corvane\"", true},   {"\"corvane:0123456789abcdef0123456789abcdef\"", true},
+        {"\"corvane:\"", false}, {"\"corvanes\"", false},
+        {"\"mine\"", false},     {"corvane", false},
+        {"FAIL\n", false},
+    };
+    for (const auto& [idStr, own] : rows) {
+        SCOPED_TRACE(idStr);
+        EXPECT_EQ(wpa::IsOwnTag(idStr), own);
+    }
 }
 
 TEST(NetworkFields, WepSendsOnlyTheKeysThatAreThere) {

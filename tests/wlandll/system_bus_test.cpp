@@ -613,8 +613,8 @@ protected:
     int OwnNetworks() const {
         int own = 0;
         for (const auto& network : daemon_->Networks())
-            own +=
-                network.fields.count("id_str") != 0 && network.fields.at("id_str") == "\"corvane\"";
+            own += network.fields.count("id_str") != 0 &&
+                   network.fields.at("id_str").rfind("\"corvane", 0) == 0;
         return own;
     }
 

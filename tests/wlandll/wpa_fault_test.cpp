@@ -20,6 +20,7 @@
 #include "support/scratch_dir.h"
 #include "wlandll/wlandll.h"
 #include "wlandll/wlansim_control.h"
+#include "wpa/network_config.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ protected:
         std::vector<test::FakeSupplicant::Network> own;
         for (const auto& n : fake_->Networks()) {
             const auto tag = n.fields.find("id_str");
-            if (tag != n.fields.end() && tag->second == kOwnTag) {
+            if (tag != n.fields.end() && wpa::IsOwnTag(tag->second)) {
                 own.push_back(n);
             }
         }
@@ -540,6 +541,28 @@ TEST_F(FakeDaemonTest, ASignalPollTheDriverRefusesIsAskedAgainOnlyForANewLink) {
     fake_->Event("CTRL-EVENT-CONNECTED - Connection to 02:00:00:00:00:01 completed");
     EXPECT_TRUE(Eventually([this] { return See().state == 1 && fake_->Count("SIGNAL_POLL") == 2; }))
         << ::testing::PrintToString(fake_->Commands());
+}
+
+// A daemon that reports a new link over and over is asked for the signal no more often than
+// for the status: each poll is a station query of the driver.
+TEST_F(FakeDaemonTest, ASignalPollAfterEveryNewLinkIsCappedLikeTheStatus) {
+    ASSERT_EQ(API_Initialize(), 1);
+    ASSERT_TRUE(Eventually([] { return See().signal > 0; }));
+    const int statusBefore = fake_->Count("STATUS"), signalBefore = fake_->Count("SIGNAL_POLL");
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < 100; ++round) {
+        fake_->Flood("CTRL-EVENT-CONNECTED - Connection to 02:00:00:00:00:01 completed", 10);
+        See();
+        std::this_thread::sleep_for(20ms);
+    }
+    fake_->Settle();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const int status = fake_->Count("STATUS") - statusBefore;
+    const int signal = fake_->Count("SIGNAL_POLL") - signalBefore;
+    EXPECT_LE(status, 2 * seconds + 2);
+    EXPECT_LE(signal, 2 * seconds + 2) << "after 1000 new links in " << seconds << " s";
+    EXPECT_GT(signal, 0) << "a new link's signal is still asked";
 }
 
 }  // namespace

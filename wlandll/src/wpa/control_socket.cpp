@@ -1,5 +1,6 @@
 #include "wpa/control_socket.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "wpa/wpa_text.h"
 
@@ -50,19 +52,45 @@ bool IsEvent(std::string_view datagram) {
     return datagram.size() >= 3 && datagram[0] == '<' && datagram[2] == '>';
 }
 
-std::optional<std::string> SocketDistrust(const std::string& path) {
+namespace {
+
+// Closes a descriptor when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+// The checks of SocketDistrust, made on handles (O_PATH, links not followed) of the directory
+// and of the socket in it: what is connected afterwards through the handle is what was
+// checked, whatever is renamed meanwhile. Nothing when trusted, with the socket's handle
+// moved to `trusted`, or -1 and why in `error` when it cannot be reached.
+std::optional<std::string> Distrust(const std::string& path, int* trusted, int* error) {
     const size_t slash = path.rfind('/');
     const std::string directory = slash == std::string::npos ? std::string(".")
                                   : slash == 0               ? std::string("/")
                                                              : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const uid_t self = ::geteuid();
     const auto owner = [self](const struct stat& st) {
         return st.st_uid == 0 || st.st_uid == self;
     };
     struct stat st {};
+    const Descriptor dir(::open(directory.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     // Whoever may write to the directory may put a socket of their own in the daemon's place
     // and receive the keys of the next apply.
-    if (::lstat(directory.c_str(), &st) == 0) {
+    if (dir.get() >= 0 && ::fstat(dir.get(), &st) == 0) {
         if (S_ISLNK(st.st_mode)) {
             return "its directory " + directory + " is a symbolic link";
         }
@@ -78,7 +106,12 @@ std::optional<std::string> SocketDistrust(const std::string& path) {
             return "its directory " + directory + " is writable by its group and is not root's";
         }
     }
-    if (::lstat(path.c_str(), &st) != 0) {
+    Descriptor socket(
+        dir.get() >= 0 ? ::openat(dir.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1);
+    if (socket.get() < 0 || ::fstat(socket.get(), &st) != 0) {
+        if (error != nullptr) {
+            *error = dir.get() < 0 || errno == ENOTDIR ? ENOENT : errno;
+        }
         return std::nullopt;
     }
     if (S_ISLNK(st.st_mode)) {
@@ -93,7 +126,16 @@ std::optional<std::string> SocketDistrust(const std::string& path) {
     if ((st.st_mode & S_IWOTH) != 0) {
         return std::string("it is writable by every user");
     }
+    if (trusted != nullptr) {
+        *trusted = socket.release();
+    }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> SocketDistrust(const std::string& path) {
+    return Distrust(path, nullptr, nullptr);
 }
 
 bool SomeoneListens(const std::string& path) {
@@ -135,11 +177,18 @@ bool ControlSocket::Open(const std::string& path) {
 }
 
 bool ControlSocket::Connect() {
-    if (const std::optional<std::string> reason = SocketDistrust(path_)) {
+    int checked = -1;
+    int error = 0;
+    if (const std::optional<std::string> reason = Distrust(path_, &checked, &error)) {
         ReportDistrust(path_, *reason);
         errno = EACCES;
         return false;
     }
+    if (checked < 0) {
+        errno = error;
+        return false;
+    }
+    const Descriptor handle(checked);
     const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return false;
@@ -148,9 +197,11 @@ bool ControlSocket::Connect() {
     // one for every connection.
     sockaddr_un local{};
     local.sun_family = AF_UNIX;
+    // Connected through the handle that was checked, not by name again: a member of the
+    // daemon's group could otherwise swap her socket in between.
     sockaddr_un remote{};
     remote.sun_family = AF_UNIX;
-    std::memcpy(remote.sun_path, path_.data(), path_.size());
+    std::snprintf(remote.sun_path, sizeof remote.sun_path, "/proc/self/fd/%d", handle.get());
     if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof(sa_family_t)) != 0 ||
         ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof(remote)) != 0) {
         const int saved = errno;

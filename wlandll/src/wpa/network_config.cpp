@@ -1,5 +1,10 @@
 #include "wpa/network_config.h"
 
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <cstring>
+
 #include "wlandll/wlandll.h"
 
 namespace wpa {
@@ -44,6 +49,45 @@ std::vector<std::pair<std::string, std::string>> NetworkFields(const AdapterConf
     }
     fields.emplace_back("priority", std::to_string(any ? 0 : priority));
     return fields;
+}
+
+bool IsOwnTag(std::string_view idStr) {
+    const std::string tag = Quoted(kNetworkTag);
+    if (idStr == tag) {
+        return true;
+    }
+    // "corvane:<digest>", quoted
+    const std::string_view open = std::string_view(tag).substr(0, tag.size() - 1);
+    return idStr.size() > tag.size() + 1 && idStr.substr(0, open.size()) == open &&
+           idStr[open.size()] == ':' && idStr.back() == '"';
+}
+
+std::string CompleteTag(const std::vector<std::pair<std::string, std::string>>& fields) {
+    // Many times the handshake's 4096 rounds; milliseconds, once for each apply.
+    constexpr int kRounds = 40000;
+    constexpr char kSalt[] = "corvane network";
+    std::string text;
+    for (const auto& [name, value] : fields) {
+        if (name != "id_str") {
+            text += name + "=" + value + "\n";
+        }
+    }
+    unsigned char digest[16] = {};
+    const bool derived =
+        PKCS5_PBKDF2_HMAC(text.data(), static_cast<int>(text.size()),
+                          reinterpret_cast<const unsigned char*>(kSalt), sizeof kSalt - 1, kRounds,
+                          EVP_sha256(), sizeof digest, digest) == 1;
+    explicit_bzero(text.data(), text.size());
+    if (!derived) {
+        return {};
+    }
+    std::string tag = std::string(kNetworkTag) + ":";
+    for (const unsigned char byte : digest) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", byte);
+        tag += hex;
+    }
+    return tag;
 }
 
 int RefusalFromScan(const std::vector<ScanResult>& results, const std::string& ssid,

@@ -4,6 +4,7 @@
 #define WLANDLL_SRC_WPA_NETWORK_CONFIG_H
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -11,8 +12,19 @@
 
 namespace wpa {
 
-// The daemon's network that corvane created carries this id_str; no other network is touched.
+// The daemon's network that corvane created carries this id_str, alone while it is being
+// made, then followed by ":" and TagDigest; no other network is touched.
 inline constexpr char kNetworkTag[] = "corvane";
+
+// Whether an id_str as GET_NETWORK answers it (quoted) is corvane's.
+bool IsOwnTag(std::string_view idStr);
+
+// The id_str of a complete network of these fields (NetworkFields): the tag, ":" and a digest
+// of every field, keys included, so that a later start recognises its own unchanged network
+// and leaves its link alone. The daemon never hands keys back. The digest is a slow key
+// derivation, so the id_str, which members of the daemon's group can read, costs a guesser of
+// the passphrase more than the network's own handshake does.
+std::string CompleteTag(const std::vector<std::pair<std::string, std::string>>& fields);
 
 // What an apply sequence configures: the simulated adapter's record.
 using wlansim::AdapterConfig;

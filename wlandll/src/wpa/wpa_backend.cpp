@@ -115,7 +115,6 @@ WpaBackend::~WpaBackend() {
     }
     Wipe(pending_.wpaPskPassphrase);
     Wipe(committed_.wpaPskPassphrase);
-    WipeFields(committedFields_);
 }
 
 // ---- open, close, unplug --------------------------------------------------------------
@@ -267,7 +266,9 @@ void WpaBackend::Run() {
     bool signalRefused = false;  // the driver answers SIGNAL_POLL with FAIL: until a new link
     uint64_t generation = socket_.Generation();
     std::optional<Clock::time_point> statusAt;
-    std::optional<Clock::time_point> signalAt;
+    constexpr Clock::time_point kNever = Clock::time_point::min();
+    Clock::time_point signalAt = kNever;
+    bool signalSoon = false;  // a new link: its signal is polled as soon as the cap allows
     std::optional<Clock::time_point> scanCheckedAt;
     bool scanCheckWanted = false;
     const auto take = [&](const std::string& event) {
@@ -275,7 +276,7 @@ void WpaBackend::Run() {
         statusWanted = statusWanted || effect.status;
         if (effect.newLink) {
             signalRefused = false;
-            signalAt.reset();  // a new link's signal is polled at once
+            signalSoon = true;
         }
         scanCheckWanted = scanCheckWanted || effect.scanResults;
     };
@@ -356,16 +357,21 @@ void WpaBackend::Run() {
                 std::lock_guard lock(mutex_);
                 linked = Field(known_.status, "wpa_state") == "COMPLETED";
             }
+            // A new link's signal is asked at once, but no more often than the status is,
+            // however many links the daemon reports: each poll is a query of the driver.
             if (linked && !signalRefused) {
-                if (!signalAt || Clock::now() >= *signalAt + timing_.signal) {
+                const std::chrono::milliseconds every =
+                    signalSoon ? timing_.statusAtMost : timing_.signal;
+                if (Clock::now() >= signalAt + every) {
                     signalAt = Clock::now();
+                    signalSoon = false;
                     PollSignal(signalRefused);
                 }
                 if (!signalRefused) {
-                    dueAt(*signalAt + timing_.signal);
+                    dueAt(signalAt + (signalSoon ? timing_.statusAtMost : timing_.signal));
                 }
             } else if (!linked) {
-                signalAt.reset();  // the next link is polled at once
+                signalAt = kNever;  // the next link is polled at once
             }
             dueAt(statusDue());
         }
@@ -577,8 +583,9 @@ std::optional<WpaBackend::Networks> WpaBackend::ListNetworks(bool withPriorities
         if (!tag) {
             return std::nullopt;
         }
-        if (*tag == Quoted(kNetworkTag)) {
+        if (IsOwnTag(*tag)) {
             networks.own.push_back(id);
+            networks.ownTags.push_back(*tag);
         } else if (withPriorities) {
             const std::optional<std::string> value = RequestAlone(prefix + "priority");
             const std::optional<int> priority = value ? ParseInt(*value) : std::nullopt;
@@ -611,8 +618,9 @@ bool WpaBackend::RemoveIfOwn(int id, bool evenIfLost) {
         return false;
     }
     const std::string number = std::to_string(id);
-    const bool own =
-        alone.Request("GET_NETWORK " + number + " id_str", kRequestMs) == Quoted(kNetworkTag);
+    const std::optional<std::string> tag =
+        alone.Request("GET_NETWORK " + number + " id_str", kRequestMs);
+    const bool own = tag && IsOwnTag(*tag);
     const bool removed = own && IsOk(alone.Request("REMOVE_NETWORK " + number, kRequestMs));
     if (alone.Broken()) {
         Lost();
@@ -855,7 +863,6 @@ void WpaBackend::RemoveOwnNetworks() {
     std::lock_guard lock(mutex_);
     networkId_ = -1;
     ++commits_;
-    WipeFields(committedFields_);
 }
 
 // ---- configuration --------------------------------------------------------------------
@@ -979,18 +986,20 @@ int WpaBackend::SetSSID(const char* ssid) {
         WipeFields(fields);
         return Rejected();
     }
-    int networkId = -1;
-    {
-        std::lock_guard lock(mutex_);
-        networkId = networkId_;
-    }
-    if (networks->own == std::vector<int>{networkId} && fields == committedFields_) {
+    const std::string complete = CompleteTag(fields);
+    if (complete.empty()) {
         WipeFields(fields);
-        return 1;  // the same network again: keep the link
+        return Rejected();
+    }
+    // The same network again, committed by this process or an earlier one: keep the link.
+    if (networks->own.size() == 1 && networks->ownTags[0] == Quoted(complete)) {
+        Committed(networks->own[0], std::move(next), std::move(fields));
+        return 1;
     }
     // The new network is complete before the old one goes, and carries the tag from its
     // first field on, so a commit that stops half way leaves nothing that is not known to be
-    // corvane's. Any step without its answer stops the commit.
+    // corvane's; its last field completes the tag. Any step without its answer stops the
+    // commit.
     const int id = AddNetwork(networks->ids);
     bool ok = id >= 0;
     for (const auto& [name, value] : fields) {
@@ -998,13 +1007,18 @@ int WpaBackend::SetSSID(const char* ssid) {
         ok = ok && RequestAloneOk(command);
         Wipe(command);
     }
+    ok = ok && RequestAloneOk("SET_NETWORK " + std::to_string(id) + " id_str " + Quoted(complete));
+    int networkId = -1;
+    {
+        std::lock_guard lock(mutex_);
+        networkId = networkId_;
+    }
     for (const int old : networks->own) {
         const bool removed = ok && RemoveIfOwn(old);
         if (removed && old == networkId) {
             std::lock_guard lock(mutex_);
             networkId_ = -1;
             ++commits_;
-            WipeFields(committedFields_);
         }
         ok = removed;
     }
@@ -1017,19 +1031,26 @@ int WpaBackend::SetSSID(const char* ssid) {
         return Rejected();
     }
     RequestAloneOk("REASSOCIATE");
+    Committed(id, std::move(next), std::move(fields));
     {
         std::lock_guard lock(mutex_);
-        networkId_ = id;
-        ++commits_;
-        Wipe(committed_.wpaPskPassphrase);
-        committed_ = std::move(next);
         known_.refusal = WLANDLL_AUTH_NONE;
     }
-    WipeFields(committedFields_);
-    committedFields_ = std::move(fields);
     statusStale_ = true;
     Wake();
     return 1;
+}
+
+// Network `id` of the daemon is corvane's, made of these fields (which go) for this
+// configuration. Its tag tells whether the next apply changes it.
+void WpaBackend::Committed(int id, wlansim::AdapterConfig config,
+                           std::vector<std::pair<std::string, std::string>> fields) {
+    WipeFields(fields);
+    std::lock_guard lock(mutex_);
+    networkId_ = id;
+    ++commits_;
+    Wipe(committed_.wpaPskPassphrase);
+    committed_ = std::move(config);
 }
 
 // ---- survey ---------------------------------------------------------------------------
@@ -1118,7 +1139,8 @@ int WpaBackend::EndSurvey(SurveyWait& wait, WlanSurveyEntry* entries) {
         WlanSurveyEntry& e = entries[count++];
         std::memset(&e, 0, sizeof e);
         e.bssType = security.adHoc ? 0 : 1;
-        std::memcpy(e.ssid, r.ssid.data(), std::min<size_t>(r.ssid.size(), 32));
+        e.ssidLength = static_cast<uint8_t>(std::min<size_t>(r.ssid.size(), 32));
+        std::memcpy(e.ssid, r.ssid.data(), e.ssidLength);
         std::memcpy(e.bssid, r.bssid.data(), r.bssid.size());
         e.signal = static_cast<uint8_t>(PercentFromDbm(r.level));
         e.channel = static_cast<uint8_t>(channel);

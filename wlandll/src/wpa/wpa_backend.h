@@ -141,12 +141,15 @@ private:
     bool RequestAloneOk(std::string_view command);
     struct Networks {
         std::vector<int> ids;
-        std::vector<int> own;  // carrying corvane's tag
+        std::vector<int> own;              // carrying corvane's tag
+        std::vector<std::string> ownTags;  // their id_str, quoted
         int highestOtherPriority = 0;
     };
     std::optional<Networks> ListNetworks(bool withPriorities);
     int AddNetwork(const std::vector<int>& known);
     bool RemoveIfOwn(int id, bool evenIfLost = false);
+    void Committed(int id, wlansim::AdapterConfig config,
+                   std::vector<std::pair<std::string, std::string>> fields);
     bool FindInterface();
     bool InterfaceExists() const;
     bool InterfaceStillThere();
@@ -165,7 +168,6 @@ private:
     bool open_ = false;
     wlansim::AdapterConfig pending_;
     bool sequenceRefused_ = false;  // a value of this sequence could not be honoured
-    std::vector<std::pair<std::string, std::string>> committedFields_;
     std::optional<Clock::time_point> interfaceSeenAt_;
     bool managerHeld_ = false;  // as last seen: a change to held takes corvane's networks out
     LinkCounters linkCounters_;
