@@ -54,6 +54,9 @@ void MaskSecretFields() {
 
 constexpr const char* kMsgCannotSave =
     "The settings cannot be saved in %s. Changes last only until the utility ends.";
+constexpr const char* kMsgFileAtFault =
+    "The settings cannot be saved: %s is not a plain file of yours. Changes last only until "
+    "the utility ends.";
 constexpr const char* kMsgSettingsInUse =
     "The settings were not saved: another program is using the settings file %s. Try again "
     "in a moment.";
@@ -157,7 +160,11 @@ BOOL CMainDlg::OnInitDialog() {
         } else if (!m_bToldSaveFailure) {
             // Once: every later save would fail the same way.
             m_bToldSaveFailure = true;
-            Warn(*this, kMsgCannotSave, AbsolutePath("."));
+            const std::string fault = platform::ProfileFileAtFault();
+            if (fault.empty())
+                Warn(*this, kMsgCannotSave, AbsolutePath("."));
+            else
+                Warn(*this, kMsgFileAtFault, AbsolutePath(fault.c_str()));
         }
     });
 

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -147,10 +148,31 @@ bool WriteAll(int fd, const std::string& bytes, Clock::time_point end) {
     return true;
 }
 
-bool IsPrivateDir(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-           (st.st_mode & 077) == 0;
+// What is wrong with a directory of the channel, in words that say what to do about it;
+// empty when nothing is. `closed` is the mode bits others must not have.
+std::string DirProblem(const std::string& path, const struct stat& st, mode_t closed) {
+    if (S_ISLNK(st.st_mode))
+        return path + " is a symbolic link; make it a directory of your own";
+    if (!S_ISDIR(st.st_mode))
+        return path + " is not a directory; remove it";
+    if (st.st_uid != ::getuid())
+        return path + " belongs to user " + std::to_string(st.st_uid) +
+               "; it must be yours (chown)";
+    if ((st.st_mode & closed) != 0)
+        return path + " is open to other users; close it (chmod " +
+               (closed == 077 ? "700" : "go-w") + " " + path + ")";
+    return {};
+}
+
+// Said once: every message to a window would say it again.
+void ReportChannelRefused(const std::string& why) {
+    static std::once_flag said;
+    std::call_once(said, [&] {
+        std::fprintf(stderr,
+                     "corvane: a second start cannot reach the running one, nor can this one "
+                     "be reached: %s.\n",
+                     why.c_str());
+    });
 }
 
 // The user's home as the password database gives it, the same for every program of the user
@@ -209,13 +231,20 @@ bool AcceptsFromOtherPrograms(HWND target, UINT message) {
 
 }  // namespace
 
-std::string SocketDirUnder(const std::string& home) {
+std::string SocketDirUnder(const std::string& home, std::string* why) {
     std::string base = home;
     while (base.size() > 1 && base.back() == '/') {
         base.pop_back();
     }
+    std::string problem;
+    const auto refused = [&](std::string text) {
+        if (why != nullptr) {
+            *why = std::move(text);
+        }
+        return std::string();
+    };
     if (base.empty() || base[0] != '/') {
-        return {};
+        return refused("no home directory is known");
     }
     // Not a fixed name under /tmp, which another user could create first and so leave the
     // program without messages. .cache may be a link (to another disk), but must be ours and
@@ -223,13 +252,21 @@ std::string SocketDirUnder(const std::string& home) {
     const std::string cache = (base == "/" ? std::string() : base) + "/.cache";
     ::mkdir(cache.c_str(), 0700);
     struct stat st {};
-    if (::stat(cache.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-        (st.st_mode & 022) != 0) {
-        return {};
+    if (::stat(cache.c_str(), &st) != 0) {
+        return refused(cache + " cannot be made: " + std::strerror(errno));
+    }
+    if (problem = DirProblem(cache, st, 022); !problem.empty()) {
+        return refused(problem);
     }
     const std::string dir = cache + "/corvane";
     ::mkdir(dir.c_str(), 0700);
-    return IsPrivateDir(dir) ? dir : std::string();
+    if (::lstat(dir.c_str(), &st) != 0) {
+        return refused(dir + " cannot be made: " + std::strerror(errno));
+    }
+    if (problem = DirProblem(dir, st, 077); !problem.empty()) {
+        return refused(problem);
+    }
+    return dir;
 }
 
 std::string DisplayName() {
@@ -256,8 +293,10 @@ std::string DisplayName() {
 }
 
 std::string SocketPathForTitle(const std::string& title) {
-    const std::string dir = SocketDirUnder(UserHome());
+    std::string why;
+    const std::string dir = SocketDirUnder(UserHome(), &why);
     if (dir.empty()) {
+        ReportChannelRefused(why);
         return {};
     }
     // Two displays of the user, or two machines sharing the home, each have their own names.

@@ -21,8 +21,9 @@ namespace platform::detail {
 std::string SocketPathForTitle(const std::string& title);
 
 // <home>/.cache/corvane, created 0700 (and .cache too, if missing); empty unless both belong
-// to this user and the directory is closed to others.
-std::string SocketDirUnder(const std::string& home);
+// to this user and the directory is closed to others, with what is wrong, and what to do
+// about it, in `why`. SocketPathForTitle says it once on standard error.
+std::string SocketDirUnder(const std::string& home, std::string* why = nullptr);
 
 // The display this program shows on, as the socket name holds it: ":0" for DISPLAY ":0.0" or
 // "unix:0", "host:0" for "host:0.1"; without DISPLAY the Wayland display's socket name

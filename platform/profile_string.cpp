@@ -255,11 +255,37 @@ bool IsUsable(const struct stat& st) {
            static_cast<uintmax_t>(st.st_size) <= platform::kMaxProfileFileSize;
 }
 
+// The file that made this thread's last failed write fail, when it was not the file itself.
+thread_local std::string t_fileAtFault;
+
+// Whether the link `link` at `path` may be followed. As the kernel's protected_symlinks rule
+// has it: in a directory that is sticky and writable by all, only a link of the user's own
+// or of the directory's owner, so that nobody sharing the directory leads our writes into
+// the user's other files.
+bool MayFollow(const std::string& path, const struct stat& link) {
+    const size_t slash = path.find_last_of('/');
+    const std::string directory = slash == std::string::npos ? "."
+                                  : slash == 0               ? "/"
+                                                             : path.substr(0, slash);
+    struct stat dir {};
+    if (::stat(directory.c_str(), &dir) != 0)
+        return false;
+    const bool shared = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == dir.st_uid;
+}
+
 // The file as it is now. Only regular files of a sane size are read: a FIFO would block,
 // a device or a huge file would never end.
 Loaded Load(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
+    if (::lstat(path.c_str(), &st) != 0)
+        return {errno == ENOENT ? State::kMissing : State::kRefused, nullptr, 0};
+    const bool link = S_ISLNK(st.st_mode);
+    if (link && !MayFollow(path, st)) {
+        t_fileAtFault = path;
+        return {State::kRefused, nullptr, 0};
+    }
+    if (link && ::stat(path.c_str(), &st) != 0)
         return {errno == ENOENT ? State::kMissing : State::kRefused, nullptr, 0};
     if (!IsUsable(st))
         return {State::kRefused, nullptr, 0};
@@ -271,7 +297,9 @@ Loaded Load(const std::string& path) {
             return {State::kFile, it->second.file, mode_t(st.st_mode & 07777)};
     }
 
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // A link planted after the look above is not followed.
+    int fd = ::open(path.c_str(),
+                    O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (link ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return {errno == ENOENT ? State::kMissing : State::kRefused, nullptr, 0};
     std::string content;
@@ -299,14 +327,31 @@ Loaded Load(const std::string& path) {
     return {State::kFile, file, mode_t(st.st_mode & 07777)};
 }
 
+// The versions this thread's ProfileReadSnapshots hold, by path.
+thread_local int t_snapshotDepth = 0;
+thread_local std::map<std::string, Loaded> t_snapshot;
+
+// The file for a lookup: inside a snapshot, the version its first read found.
+Loaded LoadForLookup(const std::string& path) {
+    if (t_snapshotDepth == 0)
+        return Load(path);
+    auto it = t_snapshot.find(path);
+    if (it == t_snapshot.end())
+        it = t_snapshot.emplace(path, Load(path)).first;
+    return it->second;
+}
+
 // ---- the file a write replaces, and its lock -----------------------------------------------
 
 // A link to a file (dotfiles kept elsewhere) stays a link: writes replace its target. A
-// link to nothing, or one that cannot be followed, is left to the rules for the name itself.
-std::string WriteTarget(const std::string& path) {
+// link to nothing, or one that cannot be resolved, is left to the rules for the name
+// itself. Nothing for a link that may not be followed (MayFollow).
+std::optional<std::string> WriteTarget(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
         return path;
+    if (!MayFollow(path, st))
+        return std::nullopt;
     std::unique_ptr<char, decltype(&std::free)> target(::realpath(path.c_str(), nullptr),
                                                        &std::free);
     return target ? std::string(target.get()) : path;
@@ -369,10 +414,16 @@ Turn AcquireLock(const std::string& target, bool keep) {
         // A link planted under the lock's name is not followed.
         int fd = ::open(name.c_str(),
                         O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return {errno};
+        const int error = errno;
+        // Where the lock file itself is at fault, the user is told of it, not the directory.
         struct stat opened {};
-        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        const bool lockAtFault = fd < 0 ? ::lstat(name.c_str(), &opened) == 0
+                                        : ::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode);
+        if (lockAtFault)
+            t_fileAtFault = name;
+        if (fd < 0)
+            return {error};
+        if (lockAtFault) {
             ::close(fd);
             return {ENOLCK};
         }
@@ -598,7 +649,14 @@ bool WritePrivateProfileEntries(std::span<const ProfileEntry> writes, const char
         errno = EINVAL;
         return false;
     }
-    const std::string file = WriteTarget(NativePath(path));
+    t_fileAtFault.clear();
+    const std::optional<std::string> target = WriteTarget(NativePath(path));
+    if (!target) {
+        t_fileAtFault = NativePath(path);
+        errno = EACCES;
+        return false;
+    }
+    const std::string& file = *target;
     Loaded now;
     std::optional<std::string> after;
     // Whether anything changes is seen without the lock, so that a write that changes
@@ -629,6 +687,8 @@ bool WritePrivateProfileEntries(std::span<const ProfileEntry> writes, const char
     // An existing file keeps its mode; a new one holds secrets: its owner's only.
     int error =
         PlaceFile(file, *after, now.state == State::kFile ? now.mode : 0600, Placement::kReplace);
+    // This thread's own write is what its later reads see, snapshot or not.
+    t_snapshot.erase(NativePath(path));
     errno = error;
     return error == 0;
 }
@@ -663,6 +723,19 @@ FileCondition ProfileFileCondition(const char* path) {
     return FileCondition::kRefused;
 }
 
+std::string ProfileFileAtFault() {
+    return t_fileAtFault;
+}
+
+ProfileReadSnapshot::ProfileReadSnapshot() {
+    ++t_snapshotDepth;
+}
+
+ProfileReadSnapshot::~ProfileReadSnapshot() {
+    if (--t_snapshotDepth == 0)
+        t_snapshot.clear();
+}
+
 ProfileLockWait::ProfileLockWait(std::chrono::milliseconds bound) : previous_(t_lockWait) {
     t_lockWait = bound;
 }
@@ -676,7 +749,12 @@ ProfileWriteLock::ProfileWriteLock(const char* path) {
         error_ = EINVAL;
         return;
     }
-    const Turn turn = AcquireLock(WriteTarget(NativePath(path)), true);
+    const std::optional<std::string> target = WriteTarget(NativePath(path));
+    if (!target) {
+        error_ = EACCES;
+        return;
+    }
+    const Turn turn = AcquireLock(*target, true);
     error_ = turn.error;
     counted_ = turn.counted;
     device_ = uint64_t(turn.key.first);
@@ -688,7 +766,7 @@ ProfileWriteLock::~ProfileWriteLock() {
 }
 
 int RemoveStaleTemporaryFiles(const char* path) {
-    const std::string file = WriteTarget(NativePath(path));
+    const std::string file = WriteTarget(NativePath(path)).value_or(NativePath(path));
     const size_t slash = file.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : file.substr(0, slash + 1);
     const std::string prefix =
@@ -733,7 +811,7 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
     std::string_view keyName = Trim(key ? key : "");
     Loaded loaded;
     if (!sectionName.empty() && !keyName.empty() && path != nullptr)
-        loaded = Load(platform::NativePath(path));
+        loaded = LoadForLookup(platform::NativePath(path));
     if (loaded.file) {
         if (auto found = loaded.file->LookUp(sectionName, keyName)) {
             result = Unquote(*found);

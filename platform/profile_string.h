@@ -53,7 +53,10 @@
 //     without blocking.
 //   - A symbolic link to a file stays a link: writes replace the file it leads to (its
 //     temporary files and its lock beside that file). A link to anything else is refused
-//     like its target; a link to nothing is replaced by the new file.
+//     like its target; a link to nothing is replaced by the new file. In a directory that
+//     is sticky and writable by all (/tmp), a link is followed only when it is the user's
+//     own or the directory owner's, as the kernel's protected_symlinks rule has it; any
+//     other reads as refused and refuses writes (EACCES).
 //   - A file is read once and kept parsed while it stays unchanged (device, inode, size and
 //     modification time), so lookups cost no file reading. A copy read while its file was
 //     changed less than two seconds before is not trusted that way: coarse file times may
@@ -97,6 +100,17 @@ private:
     std::chrono::milliseconds previous_;
 };
 
+// While it lives, the calling thread's reads of a file find it as their first read inside
+// it did: several lookups (a whole record) come from one version of the file, whatever
+// another program saves meanwhile. The thread's own writes are seen. Nests.
+class ProfileReadSnapshot {
+public:
+    ProfileReadSnapshot();
+    ~ProfileReadSnapshot();
+    ProfileReadSnapshot(const ProfileReadSnapshot&) = delete;
+    ProfileReadSnapshot& operator=(const ProfileReadSnapshot&) = delete;
+};
+
 struct ProfileEntry {
     std::string section, key, value;
 };
@@ -136,6 +150,10 @@ private:
     bool counted_ = false;
     uint64_t device_ = 0, inode_ = 0;
 };
+
+// The file that made this thread's last failed write fail when it was not the file written
+// itself (its lock file, or a link that is not followed); empty otherwise.
+std::string ProfileFileAtFault();
 
 enum class FileCondition { kMissing, kUsable, kRefused };
 FileCondition ProfileFileCondition(const char* path);

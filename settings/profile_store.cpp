@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/profile_string.h"
 #include "settings/profile_table.h"
 #include "settings/settings_file.h"
 #include "settings/settings_io.h"
@@ -178,6 +179,8 @@ bool CProfileStore::WriteProfileCount(int n) {
 
 void CProfileStore::ReadProfile(int n, ProfileRecord& r) {
     const std::string section = SectionName(n);
+    // One save's record, never fields of two.
+    const platform::ProfileReadSnapshot oneVersion;
     for (const ProfileKey& k : kProfileKeys)
         ReadKey(section.c_str(), k, r);
 }

@@ -1,5 +1,6 @@
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -171,6 +172,53 @@ TEST_F(UnusableFiles, SettingsThatCannotBeSavedAreToldOnceWithTheDirectory) {
     Click(*dialog, res::main_dlg::IDC_APPLY);
     EXPECT_TRUE(Journalled("API_SetSSID(\"HomeNet\")"));
     EXPECT_EQ(boxes.Shown().size(), 1u);
+}
+
+// When the lock file or a planted link is what is wrong, the message names that file.
+TEST_F(UnusableFiles, AFileAtFaultBesideTheSettingsIsNamed) {
+    struct Case {
+        const char* what;
+        std::function<bool()> spoil;  // false: cannot be set up here
+        const char* named;
+    };
+    const Case cases[] = {
+        {"a FIFO as the lock file",
+         [this] {
+             SettingsAfterFirstRun();
+             std::filesystem::remove("OEM.tmp.lock");
+             return ::mkfifo("OEM.tmp.lock", 0600) == 0;
+         },
+         "OEM.tmp.lock"},
+        {"another user's link in a shared directory",
+         [] {
+             std::filesystem::create_directory("shared");
+             std::filesystem::permissions("shared", std::filesystem::perms(01777));
+             test::WriteFile("victim", "");
+             g_settingsPath = "shared/OEM.tmp";
+             return ::symlink("../victim", "shared/OEM.tmp") == 0 &&
+                    ::lchown("shared/OEM.tmp", 65534, 65534) == 0 && ::geteuid() != 65534;
+         },
+         "shared/OEM.tmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.spoil()) {
+            GTEST_SKIP() << "cannot set up " << c.what << " (the second needs root)";
+        }
+        const size_t before = boxes.Shown().size();
+        CreateDialog();
+        ProfileRecord changed = g_workingSettings;
+        changed.ssid = "Changed";
+        EXPECT_FALSE(g_profileTab.WriteProfile(0, changed));
+        ASSERT_EQ(boxes.Shown().size(), before + 1) << "told once";
+        const std::string named = (std::filesystem::current_path() / c.named).string();
+        EXPECT_EQ(boxes.Shown().back().text, "The settings cannot be saved: " + named +
+                                                 " is not a plain file of yours. Changes last "
+                                                 "only until the utility ends.");
+        dialog->DestroyWindow();
+        dialog.reset();
+    }
+    EXPECT_EQ(test::ReadFile("victim"), "") << "nothing reached the file the link led to";
 }
 
 TEST_F(UnusableFiles, AFailureLaterInTheRunIsToldWhenItHappens) {

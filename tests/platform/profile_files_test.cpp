@@ -240,6 +240,61 @@ TEST_F(ProfileFiles, AWriteThroughALinkReplacesItsTargetAndKeepsTheLink) {
     }
 }
 
+// A link planted by someone sharing the directory never leads a write into the user's own
+// files; links the user or the directory's owner made are followed, as the kernel does.
+TEST_F(ProfileFiles, InASharedDirectoryOnlyLinksOfTheUserOrTheDirectorysOwnerAreFollowed) {
+    struct Case {
+        const char* what;
+        mode_t directoryMode;
+        uid_t directoryOwner, linkOwner;
+        bool followed;
+    };
+    constexpr uid_t kOther = 65534;
+    if (::geteuid() == kOther || ::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give files to another user";
+    const uid_t me = ::geteuid();
+    const Case cases[] = {
+        {"another user's link in a sticky directory open to all", 01777, me, kOther, false},
+        {"the user's own link there", 01777, me, me, true},
+        {"the directory owner's link there", 01777, kOther, kOther, true},
+        {"another user's link in a directory that is not sticky", 0777, me, kOther, true},
+        {"another user's link in a sticky directory of a group", 01770, me, kOther, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("shared");
+        fs::create_directory("shared");
+        test::WriteFile("victim.ini", "[S]\r\nk=0\r\n");
+        ASSERT_EQ(::symlink("../victim.ini", "shared/test.ini"), 0);
+        ASSERT_EQ(::lchown("shared/test.ini", c.linkOwner, c.linkOwner), 0);
+        ASSERT_EQ(::chown("shared", c.directoryOwner, c.directoryOwner), 0);
+        ASSERT_EQ(::chmod("shared", c.directoryMode), 0);
+
+        EXPECT_EQ(Get("S", "k", "shared/test.ini"), c.followed ? "0" : "(default)");
+        EXPECT_EQ(bool(WritePrivateProfileStringA("S", "k", "1", "shared/test.ini")), c.followed);
+        EXPECT_EQ(test::ReadFile("victim.ini"), c.followed ? "[S]\r\nk=1\r\n" : "[S]\r\nk=0\r\n");
+        EXPECT_TRUE(fs::is_symlink("shared/test.ini")) << "the link stays";
+        if (!c.followed) {
+            EXPECT_EQ(errno, EACCES);
+            EXPECT_EQ(platform::ProfileFileAtFault(), "shared/test.ini");
+            const platform::ProfileWriteLock turn("shared/test.ini");
+            EXPECT_FALSE(turn.held());
+            EXPECT_FALSE(test::Exists("victim.ini.lock")) << "no lock taken beside the victim";
+        }
+    }
+}
+
+TEST_F(ProfileFiles, ALockFileThatIsNotAPlainFileIsNamedAsTheFault) {
+    test::WriteFile(kFile, "[S]\r\nk=0\r\n");
+    ASSERT_EQ(::mkfifo((std::string(kFile) + ".lock").c_str(), 0600), 0);
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "1", kFile));
+    EXPECT_EQ(platform::ProfileFileAtFault(), std::string(kFile) + ".lock");
+    EXPECT_EQ(test::ReadFile(kFile), "[S]\r\nk=0\r\n");
+    fs::remove(std::string(kFile) + ".lock");
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "1", kFile));
+    EXPECT_EQ(platform::ProfileFileAtFault(), "");
+}
+
 // Whether another open of the lock file, as another process would make, gets the lock.
 bool LockIsFree(const std::string& lockFile) {
     int fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);

@@ -721,34 +721,51 @@ TEST_F(ShellTest, SocketDirectoryIsPrivateOrNone) {
         const char* name;
         std::string home;
         std::function<void()> prepare;
+        std::string why;  // what the user is told
     };
+    const std::string channel = cache + "/corvane";
     const Case cases[] = {
-        {"home empty", "", [] {}},
-        {"home relative", "home", [] {}},
-        {"home missing", home + "/gone", [] {}},
+        {"home empty", "", [] {}, "no home directory is known"},
+        {"home relative", "home", [] {}, "no home directory is known"},
+        {"home missing", home + "/gone", [] {},
+         home + "/gone/.cache cannot be made: No such file or directory"},
         {".cache writable by others", home,
          [&] {
              std::filesystem::create_directory(cache);
              ::chmod(cache.c_str(), 0777);
-         }},
+         },
+         cache + " is open to other users; close it (chmod go-w " + cache + ")"},
         {"corvane open to others", home,
          [&] {
-             std::filesystem::create_directories(cache + "/corvane");
-             ::chmod((cache + "/corvane").c_str(), 0755);
-         }},
+             std::filesystem::create_directories(channel);
+             ::chmod(channel.c_str(), 0755);
+         },
+         channel + " is open to other users; close it (chmod 700 " + channel + ")"},
+        {"corvane another user's", home,
+         [&] {
+             std::filesystem::create_directories(channel);
+             if (::chown(channel.c_str(), ::getuid() + 1, 0) != 0)
+                 std::filesystem::permissions(channel, std::filesystem::perms(0755));
+         },
+         ::getuid() == 0
+             ? channel + " belongs to user 1; it must be yours (chown)"
+             : channel + " is open to other users; close it (chmod 700 " + channel + ")"},
         {"corvane a link to a private directory", home,
          [&] {
              std::filesystem::create_directories(cache);
              std::filesystem::create_directory(home + "/elsewhere");
              ::chmod((home + "/elsewhere").c_str(), 0700);
-             std::filesystem::create_directory_symlink(home + "/elsewhere", cache + "/corvane");
-         }},
+             std::filesystem::create_directory_symlink(home + "/elsewhere", channel);
+         },
+         channel + " is a symbolic link; make it a directory of your own"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(cache);
         c.prepare();
-        EXPECT_EQ(platform::detail::SocketDirUnder(c.home), "");
+        std::string why;
+        EXPECT_EQ(platform::detail::SocketDirUnder(c.home, &why), "");
+        EXPECT_EQ(why, c.why);
     }
 }
 

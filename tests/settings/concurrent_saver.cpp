@@ -1,6 +1,9 @@
 // One of the writers of the concurrent-saves test, a process of its own:
 //
-//     concurrent_saver <tag> <settings path> <rounds>
+//     concurrent_saver <tag> <settings path> <rounds> [overwrite]
+//
+// With "overwrite" it only saves profile 2 again and again, as two records in turn
+// ("<tag> 0" and "<tag> 1"), for a reader to catch in the middle.
 //
 // Waits for a byte on standard input, so that the writers start together, then in each
 // round saves a profile under a new name, writes keys of its own and now and then deletes
@@ -30,8 +33,9 @@ int NumberOf(CProfileStore& store, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4)
+    if (argc != 4 && argc != 5)
         return 2;
+    const bool overwrite = argc == 5 && std::string(argv[4]) == "overwrite";
     const std::string tag = argv[1];
     g_settingsPath = argv[2];
     const int rounds = std::atoi(argv[3]);
@@ -49,7 +53,13 @@ int main(int argc, char** argv) {
             ++failures;
         std::fflush(log);
     };
-    for (int i = 0; i < rounds; ++i) {
+    for (int i = 0; overwrite && i < rounds; ++i) {
+        const std::string name = tag + " " + std::to_string(i % 2);
+        ProfileRecord record = test::RecordNamed(name);
+        record.name = name;
+        failures += store.WriteProfile(2, record) ? 0 : 1;
+    }
+    for (int i = 0; !overwrite && i < rounds; ++i) {
         const std::string name = tag + " " + std::to_string(i);
         ProfileRecord record = test::RecordNamed(name);
         logged(store.SaveProfile(name, record) > 0, "P", name);

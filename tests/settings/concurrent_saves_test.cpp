@@ -37,13 +37,19 @@ void PrintTo(const Case& c, std::ostream* out) {
 }
 
 // Starts a writer that waits for a byte on `start`.
-pid_t StartWriter(const char* tag, const char* path, int start) {
+pid_t StartWriter(const char* tag, const char* path, int start, int rounds = kRounds,
+                  const char* mode = nullptr) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, start, STDIN_FILENO);
     std::string program = CORVANE_CONCURRENT_SAVER, tagArg = tag, pathArg = path,
-                rounds = std::to_string(kRounds);
-    char* argv[] = {program.data(), tagArg.data(), pathArg.data(), rounds.data(), nullptr};
+                roundsArg = std::to_string(rounds), modeArg = mode ? mode : "";
+    char* argv[] = {program.data(),
+                    tagArg.data(),
+                    pathArg.data(),
+                    roundsArg.data(),
+                    mode ? modeArg.data() : nullptr,
+                    nullptr};
     pid_t pid = -1;
     if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0)
         pid = -1;
@@ -121,6 +127,39 @@ TEST_P(ConcurrentSaves, NoSaveIsLostAndNoProfileIsTornOrDuplicated) {
             lost.push_back(key);
     EXPECT_EQ(lost.size(), 0u) << "keys written but not in the file, the first: "
                                << (lost.empty() ? "" : lost[0]);
+}
+
+// Another program saving a profile over and over: every read of it is one of its saves,
+// never fields of two.
+using ProfileReads = test::SettingsTest;
+
+TEST_F(ProfileReads, AreWholeFromOneSaveWhileAnotherProgramSaves) {
+    settings::EnsureSettingsFile();
+    int start[2];
+    ASSERT_EQ(::pipe2(start, O_CLOEXEC), 0);
+    const pid_t writer = StartWriter("W", "OEM.tmp", start[0], 300, "overwrite");
+    ASSERT_GT(writer, 0);
+    ASSERT_EQ(::write(start[1], "go", 2), 2);
+    ::close(start[0]);
+    ::close(start[1]);
+
+    CProfileStore store;
+    int reads = 0, torn = 0, status = -1;
+    std::string example;
+    while (::waitpid(writer, &status, WNOHANG) == 0) {
+        ProfileRecord read;
+        store.ReadProfile(2, read);
+        if (read.name != "W 0" && read.name != "W 1")
+            continue;  // not saved yet
+        ++reads;
+        if (!CProfileStore::SameSettings(read, test::RecordNamed(read.name))) {
+            ++torn;
+            example = read.name;
+        }
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads, one said to be " << example;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConcurrentSaves,
