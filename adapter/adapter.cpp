@@ -6,6 +6,8 @@
 #include "wlandll/wlandll.h"
 #include "wlandll/wlandll_system.h"
 
+static_assert(kSecurityNone == WLANDLL_SECURITY_NONE && kSecurityWep == WLANDLL_SECURITY_WEP &&
+              kSecurityWpaPsk == WLANDLL_SECURITY_WPA_PSK);
 static_assert(kLinkScanning == WLANDLL_LINK_SCANNING &&
               kLinkInfrastructure == WLANDLL_LINK_INFRASTRUCTURE &&
               kLinkAdHoc == WLANDLL_LINK_ADHOC && kLinkRefused == WLANDLL_LINK_REFUSED);
@@ -71,10 +73,14 @@ int CAdapter::SiteSurvey(SurveyEntry* out) {
         SurveyEntry& to = out[i];
         std::memcpy(to.bssid, from.bssid, sizeof to.bssid);
         to.bssType = from.bssType;
-        CopySsid(to.ssid, from.ssid);
+        // The name is bytes with a length: a NUL may be one of them.
+        to.ssidLength = std::min<std::uint8_t>(from.ssidLength, 32);
+        std::memcpy(to.ssid, from.ssid, to.ssidLength);
+        to.ssid[to.ssidLength] = '\0';
         to.signal = from.signal;
         to.channel = from.channel;
         to.wepEnabled = from.wepEnabled;
+        to.security = from.security;
     }
     return count;
 }
@@ -106,7 +112,12 @@ int CAdapter::IsAuthenticationOk() {
 
 int CAdapter::ReadStatistics(TrafficStatistics* s) {
     std::uint32_t counters[WLANDLL_STATISTICS_COUNT] = {};
-    API_GetStatistics(counters);
+    // A failed read's zeros are no traffic, and the counters after it may have started
+    // again: the next read is a new baseline.
+    if (API_GetStatistics(counters) == 0) {
+        s->counting = false;
+        return 0;
+    }
     s->txPackets = counters[WLANDLL_STAT_TX_PACKETS];
     s->rxPackets = counters[WLANDLL_STAT_RX_PACKETS];
     s->prevTxBytes = s->txBytes;

@@ -5,17 +5,28 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "settings/profile_store.h"
 
+// What a network uses, as the survey reports it.
+enum NetworkSecurity { kSecurityNone = 0, kSecurityWep = 1, kSecurityWpaPsk = 2 };
+
 struct SurveyEntry {
     std::uint8_t bssType;  // 0 ad hoc, otherwise infrastructure
-    char ssid[33];         // always terminated
+    char ssid[33];         // ssidLength bytes from the air, NUL bytes included; then terminated
+    std::uint8_t ssidLength;
     std::uint8_t bssid[6];
     std::uint8_t signal;
     std::uint8_t channel;
     std::int32_t wepEnabled;
+    std::int32_t security;  // NetworkSecurity
 };
+
+// The name's bytes, NUL bytes included.
+inline std::string_view SsidOf(const SurveyEntry& e) {
+    return {e.ssid, e.ssidLength < sizeof e.ssid ? e.ssidLength : sizeof e.ssid - 1};
+}
 
 // What the link is doing: the library's link states, under the program's own names.
 enum LinkState {
@@ -84,7 +95,8 @@ public:
     int HasChannel(LinkStatus* status);
     // 0 when the last association failed for want of the encryption the network asks for.
     int IsAuthenticationOk();
-    // 1 when the deltas are the traffic since the previous read, 0 for the baseline read.
+    // 1 when the deltas are the traffic since the previous read; 0 for the baseline read and
+    // for a failed one, which leaves the record as it was.
     int ReadStatistics(TrafficStatistics* statistics);
     int EnableZeroConfig(int enable);
     int IsXPConfig();

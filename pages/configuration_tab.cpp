@@ -224,8 +224,12 @@ void CConfigurationTab::OnDropDownSsid() {
         m_cbSsid.InsertString(0, AnyNetworkText().c_str());
     const auto& networks = adHoc ? g_surveyResults.adHoc : g_surveyResults.infrastructure;
     for (const SurveyEntry& network : networks) {
-        const std::string ssid(network.ssid, strnlen(network.ssid, kSsidEditLimit));
-        m_cbSsid.InsertString(-1, ssid.c_str());
+        // A name with a NUL byte would reach the edit cut short, a hidden one as the
+        // any-network setting: neither is the network.
+        const std::string_view ssid = SsidOf(network);
+        if (ssid.empty() || ssid.find('\0') != std::string_view::npos)
+            continue;
+        m_cbSsid.InsertString(-1, std::string(ssid.substr(0, kSsidEditLimit)).c_str());
     }
 }
 

@@ -22,8 +22,11 @@ constexpr int kSurveyDone = 99;  // the worker's jump: the bar ends one step lat
 constexpr size_t kSsidBytes = 32;
 
 constexpr const char* kMsgNetworkNameNotStorable =
-    "The name of this network contains a line break, which the settings cannot hold. It "
-    "cannot be chosen.";
+    "The name of this network contains a line break or a zero byte, which the settings cannot "
+    "hold. It cannot be chosen.";
+constexpr const char* kMsgHiddenNetwork =
+    "This network does not broadcast its name. To join it, type its name as the SSID on the "
+    "Configuration page.";
 
 }  // namespace
 
@@ -80,7 +83,8 @@ void CSiteSurveyTab::FillList(const std::vector<SurveyEntry>& networks) {
         return;
     for (size_t i = 0; i < networks.size(); ++i) {
         const survey::Cells cells = survey::CellsOf(networks[i]);
-        const int row = m_lstNetworks.InsertItem(int(i), cells.ssid.c_str());
+        const std::string ssid = cells.hidden ? Text("(hidden network)") : cells.ssid;
+        const int row = m_lstNetworks.InsertItem(int(i), ssid.c_str());
         m_lstNetworks.SetItemText(row, 1, cells.mac.c_str());
         m_lstNetworks.SetItemText(row, 2, cells.channel.c_str());
         m_lstNetworks.SetItemText(row, 3, cells.signal.c_str());
@@ -171,6 +175,11 @@ void CSiteSurveyTab::SelectNetwork(int index) {
         return;
     }
     const SurveyEntry network = networks[size_t(index)];
+    // Its empty name would be the any-network setting: only the user can name it.
+    if (survey::IsHidden(network)) {
+        ShowWarningFor(*this, kMsgHiddenNetwork);
+        return;
+    }
     const ProfileRecord joined = survey::Joined(g_workingSettings, network);
     // Settings the file cannot hold are refused before anything changes.
     if (const char* refusal = CProfileStore::StoreRefusal(joined)) {
@@ -185,12 +194,14 @@ void CSiteSurveyTab::SelectNetwork(int index) {
     // The Configuration page shows the keys of the working settings: none, so none masked.
     g_maskPassphrase = 0;
     g_maskWepKey = 0;
+    if (survey::SecurityOf(network) == kSecurityWpaPsk)
+        g_maskWpaPassphrase = 0;
     g_workingSettings = joined;
 
     if (g_pMainDlg == nullptr)
         return;
     // Both replace this page: nothing of it may be touched afterwards.
-    if (network.wepEnabled == 1)
+    if (survey::SecurityOf(network) != kSecurityNone)
         g_pMainDlg->SelectTab(kConfigurationTab);
     else
         g_pMainDlg->ApplyWorkingSettings();
@@ -204,18 +215,31 @@ void CSiteSurveyTab::ShowStatus(const char* key) {
 
 namespace survey {
 
+NetworkSecurity SecurityOf(const SurveyEntry& e) {
+    if (e.security == kSecurityWpaPsk)
+        return kSecurityWpaPsk;
+    return e.wepEnabled == 1 ? kSecurityWep : kSecurityNone;
+}
+
+bool IsHidden(const SurveyEntry& e) {
+    const std::string_view ssid = SsidOf(e);
+    return ssid.find_first_not_of('\0') == std::string_view::npos;
+}
+
 Cells CellsOf(const SurveyEntry& e) {
-    return {ReadableSsid(e.ssid),
+    constexpr const char* kSecurityKeys[] = {"No", "Yes", "WPA"};
+    return {IsHidden(e) ? std::string() : ReadableSsid(SsidOf(e)),
             FormatMacAddress(e.bssid),
             std::to_string(e.channel),
             std::to_string(e.signal) + "%",
-            e.wepEnabled == 1 ? "Yes" : "No",
-            e.bssType == kAdHoc ? "Ad-Hoc" : "Infrastructure"};
+            kSecurityKeys[SecurityOf(e)],
+            e.bssType == kAdHoc ? "Ad-Hoc" : "Infrastructure",
+            IsHidden(e)};
 }
 
-std::string ReadableSsid(const char* ssid) {
-    const auto* s = reinterpret_cast<const unsigned char*>(ssid);
-    const size_t length = strnlen(ssid, kSsidBytes);
+std::string ReadableSsid(std::string_view ssid) {
+    const auto* s = reinterpret_cast<const unsigned char*>(ssid.data());
+    const size_t length = std::min(ssid.size(), kSsidBytes);
     std::string shown;
     char mark[12];
     for (size_t i = 0; i < length;) {
@@ -253,7 +277,7 @@ std::string ReadableSsid(const char* ssid) {
             std::snprintf(mark, sizeof mark, "\\u+%04X", unsigned(c));
             shown += mark;
         } else {
-            shown.append(ssid + i, n);
+            shown.append(ssid.data() + i, n);
         }
         i += n;
     }
@@ -279,9 +303,24 @@ ProfileRecord Joined(const ProfileRecord& working, const SurveyEntry& network) {
     r.wepKeys128.fill(std::string());
     r.channel = network.channel;
     r.networkMode = network.bssType == kAdHoc ? kAdHoc : kInfrastructure;
-    r.ssid.assign(network.ssid, strnlen(network.ssid, kSsidBytes));
-    r.encryptionMode = network.wepEnabled == 1 ? kWep : kEncryptionOff;
+    // Every byte: a name cut at a NUL would be another network's, or any network.
+    r.ssid = SsidOf(network);
+    r.encryptionMode = kEncryptionOff;
     r.authenticationMode = kAuthAuto;
+    switch (SecurityOf(network)) {
+        case kSecurityNone:
+            break;
+        case kSecurityWep:
+            r.encryptionMode = kWep;
+            break;
+        case kSecurityWpaPsk:
+            // What choosing WPA on the Configuration page sets up; the passphrase is asked.
+            r.encryptionMode = kTkip;
+            r.authenticationMode = r.networkMode == kInfrastructure ? kWpaPsk : kWpaNone;
+            r.keyLength = 64;
+            r.wpaPassphrase.clear();
+            break;
+    }
     r.preamble = kPreambleAuto;
     r.fragmentationThreshold = advanced::kThresholdOff;
     r.rtsThreshold = advanced::kThresholdOff;

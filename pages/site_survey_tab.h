@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "adapter/adapter.h"
@@ -14,24 +15,33 @@
 
 namespace survey {
 
-// The six cells of a network's row. The WEP and mode cells are keys of "Site Survey Tab".
+// The six cells of a network's row. The WEP and mode cells are keys of "Site Survey Tab",
+// as is "(hidden network)", shown instead of the SSID of a hidden network.
 struct Cells {
     std::string ssid;
     std::string mac;
     std::string channel;
     std::string signal;
-    const char* wepKey;
+    const char* wepKey;  // "No", "Yes" (WEP) or "WPA"
     const char* modeKey;
+    bool hidden;
 };
 Cells CellsOf(const SurveyEntry& entry);
 
+// What the network asks for: WPA-PSK when the survey says so, else WEP for any privacy.
+NetworkSecurity SecurityOf(const SurveyEntry& entry);
+
+// A network that keeps its name to itself: no SSID, or only NUL bytes in its place.
+bool IsHidden(const SurveyEntry& entry);
+
 // An SSID as the list shows it. The name comes from the air: UTF-8 stays as it is; a byte
 // that is not UTF-8 shows as \xHH, and a control or direction-changing character as \u+HHHH
-// (line breaks, tabs and escapes included), so every name is readable and stays on its row.
-std::string ReadableSsid(const char* ssid);
+// (line breaks, tabs, escapes and NUL bytes included), so every name is readable and stays
+// on its row. At most 32 bytes are looked at.
+std::string ReadableSsid(std::string_view ssid);
 
-// The working settings after choosing `network`: its channel, mode and SSID, no keys, and
-// the radio settings on automatic.
+// The working settings after choosing `network`: its channel, mode, SSID (every byte) and
+// security, no keys, and the radio settings on automatic.
 ProfileRecord Joined(const ProfileRecord& working, const SurveyEntry& network);
 
 // The first `count` entries of a survey, sorted into ad hoc and infrastructure networks.

@@ -135,6 +135,8 @@ const DefaultEntry kDefaultEntries[] = {
     {"Site Survey Tab", "No", "No"},
     {"Site Survey Tab", "Ad-Hoc", "Ad-Hoc"},
     {"Site Survey Tab", "Infrastructure", "Infrastructure"},
+    {"Site Survey Tab", "WPA", "WPA"},
+    {"Site Survey Tab", "(hidden network)", "(hidden network)"},
 
     {"Statistics Tab", "Transmit/Receive Performance", "Transmit/Receive Performance"},
     {"Statistics Tab", "Transmit/Receive Statistics", "Transmit/Receive Statistics"},
@@ -233,6 +235,7 @@ const DefaultEntry kDefaultEntries[] = {
     {"Warning Dialog", "WEP128Length", "Invalid length.Please type in 26 digit Hex number."},
     {"Warning Dialog", "OK", "OK"},
     {"Warning Dialog", "The settings cannot be saved in %s. Changes last only until the utility ends.", "The settings cannot be saved in %s. Changes last only until the utility ends."},
+    {"Warning Dialog", "The settings cannot be saved: %s is not a plain file of yours. Changes last only until the utility ends.", "The settings cannot be saved: %s is not a plain file of yours. Changes last only until the utility ends."},
     {"Warning Dialog", "The settings were not saved: another program is using the settings file %s. Try again in a moment.", "The settings were not saved: another program is using the settings file %s. Try again in a moment."},
     {"Warning Dialog", "%s cannot be read as a language file. The texts are shown in English.", "%s cannot be read as a language file. The texts are shown in English."},
     {"Warning Dialog", "Keys and passphrases can only hold English letters, digits, blanks and punctuation.", "Keys and passphrases can only hold English letters, digits, blanks and punctuation."},
@@ -241,7 +244,8 @@ const DefaultEntry kDefaultEntries[] = {
     {"Warning Dialog", "The system's wireless manager refused the change.", "The system's wireless manager refused the change."},
     {"Warning Dialog", "The profile list is full. Delete a profile before you save a new one.", "The profile list is full. Delete a profile before you save a new one."},
     {"Warning Dialog", "The profiles could not be changed in the settings file.", "The profiles could not be changed in the settings file."},
-    {"Warning Dialog", "The name of this network contains a line break, which the settings cannot hold. It cannot be chosen.", "The name of this network contains a line break, which the settings cannot hold. It cannot be chosen."},
+    {"Warning Dialog", "The name of this network contains a line break or a zero byte, which the settings cannot hold. It cannot be chosen.", "The name of this network contains a line break or a zero byte, which the settings cannot hold. It cannot be chosen."},
+    {"Warning Dialog", "This network does not broadcast its name. To join it, type its name as the SSID on the Configuration page.", "This network does not broadcast its name. To join it, type its name as the SSID on the Configuration page."},
 
     {"System Tray", "Open", "Open"},
     {"System Tray", "About", "About"},

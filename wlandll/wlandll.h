@@ -31,9 +31,10 @@ extern "C" {
 
 // One network found by API_SiteSurvey (60 bytes).
 typedef struct WlanSurveyEntry {
-    uint8_t bssType;  // 0 ad hoc, 1 infrastructure
-    uint8_t reserved1[3];
-    char ssid[33];  // NUL-terminated, at most 32 bytes
+    uint8_t bssType;     // 0 ad hoc, 1 infrastructure
+    uint8_t ssidLength;  // bytes of ssid that are the name, which may hold NUL bytes
+    uint8_t reserved1[2];
+    char ssid[33];  // NUL-terminated after ssidLength bytes, at most 32 bytes
     uint8_t bssid[6];
     uint8_t reserved2;
     uint8_t signal;  // percent
@@ -125,6 +126,7 @@ WLANDLL_API int API_SetSSID(const char* ssid);
 
 WLANDLL_STATIC_ASSERT(sizeof(int) == 4, "the interface passes 32-bit integers");
 WLANDLL_STATIC_ASSERT(sizeof(WlanSurveyEntry) == 60, "survey entry is 60 bytes");
+WLANDLL_STATIC_ASSERT(offsetof(WlanSurveyEntry, ssidLength) == 1, "SSID length at offset 1");
 WLANDLL_STATIC_ASSERT(offsetof(WlanSurveyEntry, ssid) == 4, "SSID at offset 4");
 WLANDLL_STATIC_ASSERT(offsetof(WlanSurveyEntry, bssid) == 37, "BSSID at offset 37");
 WLANDLL_STATIC_ASSERT(offsetof(WlanSurveyEntry, signal) == 44, "signal at offset 44");

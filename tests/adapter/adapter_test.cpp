@@ -92,6 +92,31 @@ TEST_F(Adapter, StatisticsDeltasStartFromABaselineAndSurviveAWrap) {
     EXPECT_LT(g_statistics.rxBytes, 4294960000u) << "the counter wrapped";
 }
 
+// A read the library could not make is no traffic: zeros would make two false peaks.
+TEST_F(Adapter, AFailedStatisticsReadAddsNoSample) {
+    Load(OneNetwork("CounterStart=1000000\n"));
+    ASSERT_EQ(g_adapter.CheckAdapter(), 1);
+    ProfileRecord open = Unencrypted("Open");
+    g_adapter.ApplySettings(open);
+    ASSERT_EQ(g_adapter.ReadStatistics(&g_statistics), 0);
+    WlanSim_AdvanceMs(500);
+    ASSERT_EQ(g_adapter.ReadStatistics(&g_statistics), 1);
+    const TrafficStatistics before = g_statistics;
+
+    Load(OneNetwork("CounterStart=1000000\nStatisticsFail=1\n"));
+    WlanSim_AdvanceMs(500);
+    EXPECT_EQ(g_adapter.ReadStatistics(&g_statistics), 0);
+    EXPECT_EQ(g_statistics.rxBytes, before.rxBytes) << "the record is left as it was";
+    EXPECT_EQ(g_statistics.txBytes, before.txBytes);
+
+    Load(OneNetwork("CounterStart=1000000\n"));
+    WlanSim_AdvanceMs(500);
+    EXPECT_EQ(g_adapter.ReadStatistics(&g_statistics), 0) << "a new baseline after the gap";
+    WlanSim_AdvanceMs(500);
+    EXPECT_EQ(g_adapter.ReadStatistics(&g_statistics), 1);
+    EXPECT_LT(g_statistics.rxBytesDelta, 1'000'000u);
+}
+
 TEST_F(Adapter, ASurveyOfNothingLeavesTheOldEntries) {
     Load(OneNetwork());
     ASSERT_EQ(g_adapter.CheckAdapter(), 1);

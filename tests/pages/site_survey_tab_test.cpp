@@ -120,6 +120,7 @@ TEST_F(SurveyPage, CellsShowTheEntryAsItIs) {
     SurveyEntry e{};
     e.bssType = 1;
     std::memcpy(e.ssid, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", 32);
+    e.ssidLength = 32;
     const std::uint8_t bssid[6] = {0x0A, 0x1B, 0x00, 0xFF, 0x0A, 0x5C};
     std::memcpy(e.bssid, bssid, 6);
     e.signal = 0;
@@ -198,6 +199,52 @@ TEST_F(SurveyPage, ConnectOnANetworkWithPrivacyAsksForTheKeyFirst) {
     EXPECT_FALSE(Journalled("API_SetSSID(\"Beta\")"));
     EXPECT_EQ(Stored(0), before);
 }
+
+// The network's own security is chosen on the Configuration page, where its key is asked.
+struct SecuredNetwork {
+    const char* name;
+    const char* privacy;
+    const char* listed;  // the WEP column
+    int encryptionMode;
+    int authenticationMode;
+    int checkedChoice;
+};
+
+class SurveySecurity : public SurveyPage, public ::testing::WithParamInterface<SecuredNetwork> {};
+
+TEST_P(SurveySecurity, ConnectSetsUpWhatTheNetworkUses) {
+    const SecuredNetwork& row = GetParam();
+    StartIn({{"Alpha", 1}, {"Locked", 11, "Infrastructure", row.privacy, "0123456789"}});
+    g_workingSettings.wpaPassphrase = "the previous network's";
+    ShowSurvey();
+    EXPECT_EQ(List().GetItemText(1, 4), row.listed);
+    const ProfileRecord before = Stored(0);
+    StartJournal();
+    ClickListItem(Page(), IDC_NETWORK_LIST, 1);
+    Click(Page(), IDC_CONNECT);
+
+    EXPECT_EQ(g_currentPage, static_cast<CTabPage*>(&g_configurationTab));
+    EXPECT_EQ(g_workingSettings.ssid, "Locked");
+    EXPECT_EQ(g_workingSettings.encryptionMode, row.encryptionMode);
+    EXPECT_EQ(g_workingSettings.authenticationMode, row.authenticationMode);
+    for (int choice : {res::config_tab::IDC_MANUAL_ENTRY, res::config_tab::IDC_WPA_PSK}) {
+        const auto& button = static_cast<CButton&>(*g_configurationTab.GetDlgItem(choice));
+        EXPECT_EQ(button.GetCheck(), choice == row.checkedChoice ? BST_CHECKED : BST_UNCHECKED)
+            << "control " << choice;
+    }
+    if (row.encryptionMode == kTkip) {
+        EXPECT_EQ(g_workingSettings.wpaPassphrase, "") << "no other network's passphrase";
+    }
+    EXPECT_FALSE(Journalled("API_SetSSID(\"Locked\")"));
+    EXPECT_EQ(Stored(0), before);
+}
+
+const SecuredNetwork kSecured[] = {
+    {"Wep", "WEP", "Yes", kWep, kAuthAuto, res::config_tab::IDC_MANUAL_ENTRY},
+    {"WpaPsk", "WPA-PSK", "WPA", kTkip, kWpaPsk, res::config_tab::IDC_WPA_PSK},
+};
+INSTANTIATE_TEST_SUITE_P(Survey, SurveySecurity, ::testing::ValuesIn(kSecured),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SurveyPage, WithoutASelectionTheListBeeps) {
     StartIn(kThreeNetworks);
@@ -278,35 +325,45 @@ TEST_F(SurveyPage, ALongSurveyIsWaitedForWithNoCallBesideIt) {
 
 // ---- SSIDs from the air ----------------------------------------------------------------------
 
+using namespace std::string_literals;
+
 struct HostileSsid {
     const char* name;
     std::string bytes;
     std::string shown;
-    bool refused;
+    const char* refusal;  // a part of the warning, or null when the network is joined
 };
 
+constexpr const char* kLineBreak = "line break";
+
 const HostileSsid kHostile[] = {
-    {"Utf8", "Caf\xC3\xA9 \xE2\x98\x95", "Caf\xC3\xA9 \xE2\x98\x95", false},
-    {"Latin1", "caf\xE9", "caf\\xE9", false},
-    {"ByteFF", "\xFF\xFE net", "\\xFF\\xFE net", false},
-    {"Quoted", "\"quoted\"", "\"quoted\"", false},
-    {"OneQuote", "'single", "'single", false},
-    {"BlanksAtTheEnds", "  padded  ", "  padded  ", false},
-    {"Section", "[Profile-1]", "[Profile-1]", false},
-    {"IniSyntax", "a=b;c", "a=b;c", false},
-    {"Comment", ";not a comment", ";not a comment", false},
-    {"Backslash", "C:\\x41", "C:\\x41", false},
-    {"Tab", "a\tb", "a\\u+0009b", false},
-    {"Escape", "\x1B[31mred", "\\u+001B[31mred", false},
+    {"Utf8", "Caf\xC3\xA9 \xE2\x98\x95", "Caf\xC3\xA9 \xE2\x98\x95", nullptr},
+    {"Latin1", "caf\xE9", "caf\\xE9", nullptr},
+    {"ByteFF", "\xFF\xFE net", "\\xFF\\xFE net", nullptr},
+    {"Quoted", "\"quoted\"", "\"quoted\"", nullptr},
+    {"OneQuote", "'single", "'single", nullptr},
+    {"BlanksAtTheEnds", "  padded  ", "  padded  ", nullptr},
+    {"Section", "[Profile-1]", "[Profile-1]", nullptr},
+    {"IniSyntax", "a=b;c", "a=b;c", nullptr},
+    {"Comment", ";not a comment", ";not a comment", nullptr},
+    {"Backslash", "C:\\x41", "C:\\x41", nullptr},
+    {"Tab", "a\tb", "a\\u+0009b", nullptr},
+    {"Escape", "\x1B[31mred", "\\u+001B[31mred", nullptr},
     {"DirectionOverride",
      "abc\xE2\x80\xAE"
      "def",
-     "abc\\u+202Edef", false},
-    {"PrivateUse", "\xEE\xBE\x80\xEE\xBF\xBF", "\xEE\xBE\x80\xEE\xBF\xBF", false},
+     "abc\\u+202Edef", nullptr},
+    {"PrivateUse", "\xEE\xBE\x80\xEE\xBF\xBF", "\xEE\xBE\x80\xEE\xBF\xBF", nullptr},
     {"Unterminated32", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345",
-     false},
-    {"LineFeed", "two\nlines", "two\\u+000Alines", true},
-    {"CarriageReturn", "a\rb", "a\\u+000Db", true},
+     nullptr},
+    {"LineFeed", "two\nlines", "two\\u+000Alines", kLineBreak},
+    {"CarriageReturn", "a\rb", "a\\u+000Db", kLineBreak},
+    // Hidden access points are reported with no name or with NUL bytes in its place; a name
+    // cut at a NUL would be another network's, or the any-network setting.
+    {"NulFirst", "\0abc"s, "\\u+0000abc", "zero byte"},
+    {"NulInside", "ab\0c"s, "ab\\u+0000c", "zero byte"},
+    {"Hidden", std::string(7, '\0'), "(hidden network)", "does not broadcast"},
+    {"HiddenEmpty", "", "(hidden network)", "does not broadcast"},
 };
 
 // Every entry of the settings file, by section and key.
@@ -342,9 +399,10 @@ TEST_P(HostileSsids, ReachTheAdapterAndTheFileWholeOrAreRefused) {
     Click(Page(), IDC_CONNECT);
     const std::string sent = "API_SetSSID(\"" + JournalText(row.bytes) + "\")";
 
-    if (row.refused) {
+    if (row.refusal != nullptr) {
         ASSERT_EQ(boxes.Shown().size(), 1u);
-        EXPECT_NE(boxes.Shown()[0].text.find("line break"), std::string::npos);
+        EXPECT_NE(boxes.Shown()[0].text.find(row.refusal), std::string::npos)
+            << boxes.Shown()[0].text;
         EXPECT_EQ(g_workingSettings, working);
         EXPECT_EQ(g_profileStatus, kProfileInForce);
         EXPECT_TRUE(Journal().empty());

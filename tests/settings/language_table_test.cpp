@@ -51,9 +51,9 @@ TEST_F(LanguageTable, InitWritesTwelveSectionsOfEnglishTextsInOrder) {
     }
     const std::vector<std::pair<std::string, int>> expected = {
         {"Tab Ctrl Name", 6}, {"Status Tab", 21},      {"Configuration Tab", 22},
-        {"Profile Tab", 50},  {"Site Survey Tab", 15}, {"Statistics Tab", 9},
+        {"Profile Tab", 50},  {"Site Survey Tab", 17}, {"Statistics Tab", 9},
         {"About Tab", 36},    {"Advanced Tab", 25},    {"Main Dialog", 4},
-        {"XP Dialog", 6},     {"Warning Dialog", 18},  {"System Tray", 5}};
+        {"XP Dialog", 6},     {"Warning Dialog", 20},  {"System Tray", 5}};
     EXPECT_EQ(sections, expected);
 
     for (const char* line :

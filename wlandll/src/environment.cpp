@@ -104,6 +104,8 @@ void ApplyAdapterKey(AdapterProperties& a, std::string_view key, std::string_vie
         }
     } else if (EqualsNoCase(key, "UnterminatedSsid")) {
         SetBool(value, a.unterminatedSsid);
+    } else if (EqualsNoCase(key, "StatisticsFail")) {
+        SetBool(value, a.statisticsFail);
     } else if (EqualsNoCase(key, "CounterStart")) {
         if (auto n = ParseNumber<uint32_t>(value)) {
             a.counterStart = *n;

@@ -46,6 +46,7 @@ struct AdapterProperties {
     int initFailures = 0;
     std::optional<int> surveyCount;
     bool unterminatedSsid = false;
+    bool statisticsFail = false;
     uint32_t counterStart = 0;
     uint32_t seed = 1;
 };

@@ -490,6 +490,7 @@ int Simulator::SiteSurvey(WlanSurveyEntry* entries, int64_t now) const {
         std::memset(&e, 0, sizeof e);
         e.bssType = n.mode == BssMode::AdHoc ? 0 : 1;
         WriteSsid(n.ssid, e.ssid, sizeof e.ssid);
+        e.ssidLength = static_cast<uint8_t>(std::min(n.ssid.size(), kMaxSsidBytes));
         std::memcpy(e.bssid, n.bssid.data(), n.bssid.size());
         e.signal = static_cast<uint8_t>(SignalOf(n, now));
         e.channel = static_cast<uint8_t>(n.channel);
@@ -598,7 +599,7 @@ int Simulator::GetStatistics(uint32_t* counters) const {
         return 0;
     }
     std::memset(counters, 0, sizeof(uint32_t) * WLANDLL_STATISTICS_COUNT);
-    if (!open_) {
+    if (!open_ || env_.adapter.statisticsFail) {
         return 0;
     }
     const uint64_t tx = txMilliBytes_ / 1000;
