@@ -314,7 +314,8 @@ real-daemon)
     app=$last_pid
     wait_for 45 adapter_started || fail "the adapter did not start: $(tail -n 3 corvane.log)"
     wait_for 5 icon_shown || fail "no tray icon"
-    [ "$(ask get_network 0 id_str)" = '"corvane"' ] || fail "the daemon holds no network of corvane"
+    [[ "$(ask get_network 0 id_str)" =~ ^\"corvane(:[0-9a-f]+)?\"$ ]] ||
+        fail "the daemon holds no network of corvane"
     wait_for 5 sh -c "wpa_cli -p '$work/ctrl' -i cve2e0 status | grep -q '^wpa_state=COMPLETED'" ||
         fail "no link: $(ask status)"
     "$post" "$title" 1179 || fail "corvane-post found no window"
@@ -375,7 +376,8 @@ beside-network-manager)
     nm_start || fail "the network manager did not take the card"
     export CORVANE_WLAN_INTERFACE=$nm_interface CORVANE_WPA_CTRL_DIR=$nm_ctrl_dir
     own_networks() { nm_wpa_cli list_networks | awk 'NR > 1 {print $1}' | while read -r id; do
-        [ "$(nm_wpa_cli get_network "$id" id_str)" = '"corvane"' ] && echo "$id"; done; }
+        [[ "$(nm_wpa_cli get_network "$id" id_str)" =~ ^\"corvane(:[0-9a-f]+)?\"$ ]] &&
+            echo "$id"; done; }
     has_own_network() { [ -n "$(own_networks)" ]; }
     no_own_network() { [ -z "$(own_networks)" ]; }
     commits() { grep -c '^API_SetSSID' journal.txt 2>/dev/null || true; }

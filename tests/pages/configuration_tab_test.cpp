@@ -540,7 +540,8 @@ TEST_F(PageTest, DomainSevenListsChannelsThreeToNine) {
 SurveyEntry Entry(int bssType, const std::string& ssid) {
     SurveyEntry e{};
     e.bssType = std::uint8_t(bssType);
-    std::snprintf(e.ssid, sizeof e.ssid, "%s", ssid.c_str());
+    e.ssidLength = std::uint8_t(std::min<size_t>(ssid.size(), 32));
+    std::memcpy(e.ssid, ssid.data(), e.ssidLength);
     return e;
 }
 
@@ -565,7 +566,12 @@ protected:
 TEST_F(SsidList, OffersTheSurveyTableOfTheNetworkMode) {
     Start([](ProfileRecord& r) { r.networkMode = kInfrastructure; });
     const std::string longSsid(32, 'L');
-    Survey({Entry(0, "Party"), Entry(0, "Games")}, {Entry(1, "Office"), Entry(1, longSsid)});
+    // A hidden network's empty name would be the any-network entry, a name cut at a NUL
+    // another network's: neither is offered.
+    using namespace std::string_literals;
+    Survey({Entry(0, "Party"), Entry(0, "Games")},
+           {Entry(1, "Office"), Entry(1, std::string(6, '\0')), Entry(1, "\0Lab"s),
+            Entry(1, "Gu\0est"s), Entry(1, ""), Entry(1, longSsid)});
     ShowConfiguration();
 
     OpenComboList(Page(), IDC_SSID);

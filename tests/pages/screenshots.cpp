@@ -74,15 +74,26 @@ TEST_F(PageTest, DISABLED_Screenshots) {
 // The Profile and Site Survey pages with a dozen networks around, during a rescan and after.
 TEST_F(PageTest, DISABLED_SurveyAndProfileScreenshots) {
     std::string environment = "[Adapter]\nPresent=1\nScanMs=700\n";
-    const char* ssids[] = {"HomeNet",       "Office",      "caf\\xE9 corner",
-                           "Library Guest", "Lab\\x09Net", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345",
-                           "Printer-5F",    "Train WiFi",  "\\xE2\\x98\\x95 Coffee",
-                           "Neighbour",     "Hotel Lobby", "Backyard"};
+    const char* ssids[] = {"HomeNet",
+                           "Office",
+                           "caf\\xE9 corner",
+                           "Library Guest",
+                           "Lab\\x09Net",
+                           "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345",
+                           "Printer-5F",
+                           "Train WiFi",
+                           "\\xE2\\x98\\x95 Coffee",
+                           "\\x00\\x00\\x00\\x00",
+                           "Hotel Lobby",
+                           "Backyard"};  // one hidden
     for (int n = 1; n <= 12; ++n) {
         environment += "[Network-" + std::to_string(n) + "]\nSSID=" + ssids[n - 1] +
                        "\nChannel=" + std::to_string(1 + n % 11) +
                        "\nSignal=" + std::to_string(95 - 7 * n) + (n == 4 ? "\nMode=Ad-Hoc" : "") +
-                       (n % 3 == 0 ? "\nPrivacy=WEP\nKey=0123456789" : "") + "\n";
+                       (n % 3 == 0   ? "\nPrivacy=WEP\nKey=0123456789"
+                        : n % 5 == 2 ? "\nPrivacy=WPA-PSK\nKey=correct horse"
+                                     : "") +
+                       "\n";
     }
     for (bool dark : {false, true}) {
         std::optional<Dark> palette;
