@@ -46,6 +46,10 @@ int CAdapter::CheckAdapter() {
     return 0;
 }
 
+int CAdapter::IsUnplugged() {
+    return API_IsUnplug() != 0 ? 1 : 0;
+}
+
 int CAdapter::Stop() {
     API_Stop();
     return 1;

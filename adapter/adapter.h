@@ -85,6 +85,8 @@ public:
 
     // 1 when the adapter is open and plugged in. Opens it unless it is already started.
     int CheckAdapter();
+    // While the adapter runs: 1 once it has been unplugged. Safe on any thread.
+    int IsUnplugged();
     int Stop();
     void ReadAdapterInfo();
     // The number of networks found, 0 to kSurveyCapacity; with none, `out` keeps its

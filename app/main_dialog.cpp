@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr UINT_PTR kStatusTimer = 1;       // adapter presence, statistics, link status
 constexpr UINT_PTR kChannelTimer = 2;      // the live channel
 constexpr UINT_PTR kStartTimer = 3;        // retries the adapter start while there is none
 constexpr UINT_PTR kStartSurveyTimer = 4;  // looks whether the start's survey has ended
@@ -118,12 +117,17 @@ CMainDlg::CMainDlg(CWnd* parent) : CDialog(res::IDD_MAIN, parent) {
     // Unplugging is noticed by the timers; a removal query is never refused.
     OnMessage(WM_DEVICECHANGE, [](WPARAM, LPARAM) { return TRUE; });
     OnMessage(WM_SHOWWINDOW, [this](WPARAM shown, LPARAM) {
+        m_shown = shown != FALSE;
+        // What was read while hidden shows at once: the histograms are whole.
+        if (shown != FALSE && m_sampler.Running())
+            TakeSampled();
         KeepLiveChannel(shown != FALSE);
         return 0;
     });
 }
 
 CMainDlg::~CMainDlg() {
+    m_sampler.Stop();
     settings::SetSaveFailureHandler(nullptr);  // it tells through this dialog
 }
 
@@ -194,8 +198,6 @@ BOOL CMainDlg::OnInitDialog() {
     // The retry runs only while there is no adapter: a successful start ends it.
     m_startTimer = SetTimer(kStartTimer, kStartMs);
     StartAdapter();
-
-    m_statusTimer = SetTimer(kStatusTimer, kStatusMs);
 
     EnableApply(FALSE);
     SelectTab(kStatusTab);
@@ -295,6 +297,7 @@ void CMainDlg::FinishStart() {
     g_adapter.ApplySettings(g_workingSettings);
     g_statistics = {};  // a new start counts from its own first read
     g_adapterReady = 1;
+    StartSampling();
     // Without a notification area there is no icon to open the window from. Posted: the
     // first start runs while the dialog is being made, which hides it afterwards.
     if (!platform::NotificationAreaPresent())
@@ -333,23 +336,6 @@ void CMainDlg::OfferXPConfiguration() {
 
 void CMainDlg::OnTimer(UINT_PTR id) {
     switch (id) {
-        case kStatusTimer:
-            if (g_adapterReady == 1 && g_adapter.CheckAdapter() == 0)
-                OnAdapterLost();
-            if (g_adapterReady == 1) {
-                if (g_adapter.ReadStatistics(&g_statistics) == 1)
-                    g_statisticsTab.AddTrafficSample(g_statistics.txBytesDelta,
-                                                     g_statistics.rxBytesDelta);
-                g_adapter.RefreshLinkStatus(&g_linkStatus);
-                g_statusTab.FollowLinkState();
-                g_statusTab.UpdateTrayIcon(g_linkStatus.signalStrength);
-                UpdateTabSet();
-                FollowLiveChannel();
-            }
-            // Without a channel the adapter is not operating: nothing to show.
-            if (g_adapter.HasChannel(&g_linkStatus) == 0)
-                ShowWindow(SW_HIDE);
-            break;
         case kChannelTimer:
             if (g_adapterReady == 1)
                 g_adapter.RefreshChannel(&g_linkStatus);
@@ -367,6 +353,86 @@ void CMainDlg::OnTimer(UINT_PTR id) {
             break;
     }
     CDialog::OnTimer(id);
+}
+
+void CMainDlg::StartSampling() {
+    m_samplerCounters = g_statistics;
+    {
+        std::lock_guard lock(m_sampledMutex);
+        m_sampled = {};
+    }
+    m_sampler.Start(
+        std::chrono::milliseconds(kStatusMs), [this] { return Sample(); },
+        [this] { TakeSampled(); });
+}
+
+// One reading, on the sampling thread: presence, then statistics and link as the window's
+// tick read them. True when the window thread is to hear of it.
+bool CMainDlg::Sample() {
+    // Samples kept for a hidden window are handed over now and then, however quiet the link.
+    constexpr size_t kTrafficKept = 1024;
+    const bool unplugged = g_adapter.IsUnplugged() == 1;
+    int counted = 0;
+    LinkStatus link{};
+    int xpConfig = 0;
+    bool hasChannel = true;
+    if (!unplugged) {
+        counted = g_adapter.ReadStatistics(&m_samplerCounters);
+        g_adapter.RefreshLinkStatus(&link);
+        xpConfig = g_adapter.IsXPConfig();
+        // Without a channel the adapter is not operating: nothing to show.
+        hasChannel = g_adapter.HasChannel(&link) == 1;
+    }
+    const UINT icon = TrayIconFor(link.networkMode, link.signalStrength);
+    const Shown shown{icon, icon == res::IDI_TRAY_NO_LINK ? std::string() : link.ssid,
+                      link.linkState == kLinkInfrastructure, xpConfig, hasChannel};
+    std::lock_guard lock(m_sampledMutex);
+    if (counted == 1)
+        m_sampled.traffic.emplace_back(m_samplerCounters.txBytesDelta,
+                                       m_samplerCounters.rxBytesDelta);
+    m_sampled.statistics = m_samplerCounters;
+    m_sampled.link = link;
+    m_sampled.unplugged = unplugged;
+    m_sampled.xpConfig = xpConfig;
+    m_sampled.hasChannel = hasChannel;
+    const bool tell =
+        m_shown || unplugged || shown != m_sampled.told || m_sampled.traffic.size() >= kTrafficKept;
+    if (tell)
+        m_sampled.told = shown;
+    return tell;
+}
+
+// What the sampling thread read since the window thread last heard: every traffic sample in
+// order, then presence and link as they are now.
+void CMainDlg::TakeSampled() {
+    Sampled taken;
+    {
+        std::lock_guard lock(m_sampledMutex);
+        taken.traffic.swap(m_sampled.traffic);
+        taken.statistics = m_sampled.statistics;
+        taken.link = m_sampled.link;
+        taken.unplugged = m_sampled.unplugged;
+        taken.xpConfig = m_sampled.xpConfig;
+        taken.hasChannel = m_sampled.hasChannel;
+    }
+    if (g_adapterReady != 1)
+        return;
+    if (taken.unplugged) {
+        OnAdapterLost();
+        return;
+    }
+    for (const auto& [tx, rx] : taken.traffic)
+        g_statisticsTab.AddTrafficSample(tx, rx);
+    g_statistics = taken.statistics;
+    const int connectChannel = g_linkStatus.connectChannel;  // the Status page's own note
+    g_linkStatus = taken.link;
+    g_linkStatus.connectChannel = connectChannel;
+    g_statusTab.FollowLinkState();
+    g_statusTab.UpdateTrayIcon(g_linkStatus.signalStrength);
+    UpdateTabSet(taken.xpConfig);
+    FollowLiveChannel();
+    if (!taken.hasChannel)
+        ShowWindow(SW_HIDE);
 }
 
 void CMainDlg::FollowLiveChannel() {
@@ -397,6 +463,7 @@ void CMainDlg::ShowScanningTipAndRemoveIcon() {
 }
 
 void CMainDlg::OnAdapterLost() {
+    m_sampler.Stop();
     g_adapterReady = 0;
     OnCancel();
     SelectTab(kStatusTab);
@@ -407,8 +474,8 @@ void CMainDlg::OnAdapterLost() {
     SetTimer(kPauseTimer, kPauseAfterLossMs);
 }
 
-void CMainDlg::UpdateTabSet() {
-    if (g_adapter.IsXPConfig() == 1) {
+void CMainDlg::UpdateTabSet(int xpConfig) {
+    if (xpConfig == 1) {
         g_reducedTabs = 1;
         if (g_prevReducedTabs != 1) {
             InsertTabs();
@@ -576,6 +643,7 @@ void CMainDlg::OnExit() {
         return;
     const settings::WithoutWaiting leaving;
     OnCancel();
+    m_sampler.Stop();
     g_adapter.Stop();
     m_trayIcon.Dispose();
     DestroyWindow();
@@ -589,6 +657,7 @@ void CMainDlg::OnHandOver() {
     SelectTab(kStatusTab);
     ShowWindow(SW_HIDE);
     ShowScanningTipAndRemoveIcon();
+    m_sampler.Stop();
     g_adapter.Stop();
     m_trayIcon.Dispose();
     DestroyWindow();

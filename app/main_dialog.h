@@ -4,13 +4,19 @@
 // Cancel, the tray icon, and the timers that start the adapter and watch it. It is created
 // hidden and lives until the program ends; OK, Cancel and the close box only hide it.
 #include <array>
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "adapter/adapter.h"
 #include "controls/system_tray.h"
 #include "pages/page_host.h"
 #include "platform/app.h"
 #include "platform/dialog.h"
+#include "platform/periodic_worker.h"
 
 class CTabPage;
 
@@ -52,7 +58,10 @@ private:
     void SettleDomain();
     void OfferXPConfiguration();
     void OnAdapterLost();
-    void UpdateTabSet();
+    void UpdateTabSet(int xpConfig);
+    void StartSampling();
+    bool Sample();
+    void TakeSampled();
     bool ValidateWorkingSettings();
     // Whether the settings file can hold the working settings; if not, says what it refuses.
     bool WorkingSettingsStorable();
@@ -69,7 +78,31 @@ private:
     CTabPage* PageAt(int index) const;
 
     CSystemTray m_trayIcon;
-    UINT_PTR m_statusTimer = 0;
+    // The adapter's presence, statistics and link are read on a thread of their own every
+    // 500 ms while it runs; the window thread hears of them at every reading while the window
+    // is shown, and while it is hidden only when something it shows would change.
+    struct Shown {
+        UINT icon = 0;
+        std::string tip;  // the SSID when linked
+        bool linked = false;
+        int xpConfig = -1;
+        bool hasChannel = true;
+        bool operator==(const Shown&) const = default;
+    };
+    struct Sampled {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> traffic;  // transmit, receive
+        TrafficStatistics statistics{};
+        LinkStatus link{};
+        bool unplugged = false;
+        int xpConfig = 0;
+        bool hasChannel = true;
+        Shown told;  // what the window thread last heard
+    };
+    platform::PeriodicWorker m_sampler;
+    std::mutex m_sampledMutex;
+    Sampled m_sampled;                      // under m_sampledMutex
+    TrafficStatistics m_samplerCounters{};  // the sampling thread's own
+    std::atomic<bool> m_shown{false};
     UINT_PTR m_channelTimer = 0;
     UINT_PTR m_startTimer = 0;
     // The start's survey, on a worker: the window answers meanwhile, and the start goes on

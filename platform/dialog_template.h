@@ -14,8 +14,8 @@ enum class ControlKind {
     CheckBox,       // toggles itself when clicked
     RadioButton,    // the dialog code sets the whole group explicitly
     GroupBox,
-    Static,         // a text label
-    BitmapStatic,   // a picture drawn by the control's own class
+    Static,        // a text label
+    BitmapStatic,  // a picture drawn by the control's own class
     Edit,
     DropDownList,   // combo box without an edit field
     DropDownCombo,  // combo box with an edit field
@@ -28,22 +28,22 @@ enum class ControlKind {
 // Style bits; each applies to the kinds named.
 enum ControlStyle : unsigned {
     kStyleNone = 0,
-    kAlignCenter = 1u << 0,     // Static: centred text
-    kAlignRight = 1u << 1,      // Static: right-aligned text
-    kVCenter = 1u << 2,         // Static: vertically centred
-    kWordWrap = 1u << 3,        // Static: text may wrap onto more lines
-    kBorder = 1u << 4,          // Static, ProgressBar, ListView, Edit: a frame
-    kSmooth = 1u << 5,          // ProgressBar: a solid bar, not blocks
-    kPassword = 1u << 6,        // Edit: shows a mask character
-    kAutoHScroll = 1u << 7,     // Edit, DropDownCombo: text scrolls past the right edge
-    kVScroll = 1u << 8,         // DropDownList, DropDownCombo: the list has a scroll bar
-    kTicksTop = 1u << 9,        // Slider: tick marks above the track
-    kNoSortHeader = 1u << 10,   // ListView: clicking a column header does nothing
-    kSingleSelect = 1u << 11,   // ListView: one row at a time
-    kDisabled = 1u << 12,       // any: starts disabled
-    kHidden = 1u << 13,         // any: starts hidden
-    kReadOnly = 1u << 14,       // Edit
-    kSort = 1u << 15,           // DropDownList, DropDownCombo: items kept sorted
+    kAlignCenter = 1u << 0,    // Static: centred text
+    kAlignRight = 1u << 1,     // Static: right-aligned text
+    kVCenter = 1u << 2,        // Static: vertically centred
+    kWordWrap = 1u << 3,       // Static: text may wrap onto more lines
+    kBorder = 1u << 4,         // Static, ProgressBar, ListView, Edit: a frame
+    kSmooth = 1u << 5,         // ProgressBar: a solid bar, not blocks
+    kPassword = 1u << 6,       // Edit: shows a mask character
+    kAutoHScroll = 1u << 7,    // Edit, DropDownCombo: text scrolls past the right edge
+    kVScroll = 1u << 8,        // DropDownList, DropDownCombo: the list has a scroll bar
+    kTicksTop = 1u << 9,       // Slider: tick marks above the track
+    kNoSortHeader = 1u << 10,  // ListView: clicking a column header does nothing
+    kSingleSelect = 1u << 11,  // ListView: one row at a time
+    kDisabled = 1u << 12,      // any: starts disabled
+    kHidden = 1u << 13,        // any: starts hidden
+    kReadOnly = 1u << 14,      // Edit
+    kSort = 1u << 15,          // DropDownList, DropDownCombo: items kept sorted
 };
 
 constexpr int kNoId = -1;  // a control the code never addresses (frames, fixed labels)
@@ -59,9 +59,9 @@ struct ControlTemplate {
 struct DialogTemplate {
     int id;
     std::string_view caption;
-    bool child;   // a page placed inside another dialog (no frame, no caption)
-    int x, y;     // a child's position in its parent, dialog units
-    int cx, cy;   // dialog units
+    bool child;  // a page placed inside another dialog (no frame, no caption)
+    int x, y;    // a child's position in its parent, dialog units
+    int cx, cy;  // dialog units
     std::span<const ControlTemplate> controls;
     std::string_view fontName = "Arial";
     int fontPointSize = 8;

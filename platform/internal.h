@@ -8,6 +8,7 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -169,6 +170,9 @@ struct TestHooks {
                             bool* fails) = nullptr;
 };
 inline TestHooks testHooks;
+// For the test library's FireWorkers and WorkerPeriods (periodic_worker.cpp).
+int FireManualWorkers();
+std::vector<std::chrono::milliseconds> ManualWorkerPeriods();
 // Set by tests: the desktop has a notification area or has none, instead of asking it.
 inline std::optional<bool> notificationAreaOverride;
 

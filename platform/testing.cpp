@@ -283,6 +283,14 @@ RunningTimers::~RunningTimers() {
     Stack<detail::TimerState>().pop_back();
 }
 
+int FireWorkers() {
+    return detail::FireManualWorkers();
+}
+
+std::vector<std::chrono::milliseconds> WorkerPeriods() {
+    return detail::ManualWorkerPeriods();
+}
+
 bool FireTimer(CWnd& window, UINT_PTR id) {
     detail::WindowState* state = detail::StateOf(&window);
     if (state == nullptr || state->timers.count(id) == 0) {

@@ -3,6 +3,7 @@
 // Seams for tests, set only by tests. Each override is an object: it takes effect when made
 // and ends when destroyed. The virtual Sleep is in platform/system.h; input that drives
 // controls like a user is in platform/testing_input.h.
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -109,6 +110,11 @@ public:
 bool FireTimer(CWnd& window, UINT_PTR id);
 // The interval of a running timer, or nothing.
 std::optional<UINT> TimerInterval(const CWnd& window, UINT_PTR id);
+// One period of every PeriodicWorker started under ManualTimers: its work, and its
+// delivery when the work asks for one; returns how many deliveries ran. The periods of
+// those that run.
+int FireWorkers();
+std::vector<std::chrono::milliseconds> WorkerPeriods();
 
 // ---- modal dialogs ----------------------------------------------------------------------
 

@@ -97,7 +97,13 @@ protected:
         dialog->ShowWindow(SW_HIDE);
     }
 
-    void Tick(UINT_PTR timer = 1) { platform::testing::FireTimer(*dialog, timer); }
+    // Timer 1 is the adapter's reading, every 500 ms on a worker of the dialog's.
+    void Tick(UINT_PTR timer = 1) {
+        if (timer == 1)
+            platform::testing::FireWorkers();
+        else
+            platform::testing::FireTimer(*dialog, timer);
+    }
 
     std::vector<platform::testing::TrayIconRecord> Icons() {
         return platform::testing::TrayIcons();

@@ -41,13 +41,49 @@ TEST_F(Startup, WithAnAdapterTheIconAppearsAndTheSettingsAreApplied) {
     EXPECT_EQ(Icons()[0].callbackMessage, 1135u);
     EXPECT_EQ(g_currentPage, &g_statusTab);
     EXPECT_FALSE(dialog->GetDlgItem(res::main_dlg::IDC_APPLY)->IsWindowEnabled());
-    EXPECT_EQ(TimerInterval(*dialog, 1), 500u);
+    EXPECT_EQ(platform::testing::WorkerPeriods(),
+              std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(500)})
+        << "the adapter is read every 500 ms, off the window thread";
+    EXPECT_FALSE(TimerInterval(*dialog, 1)) << "the window thread has no periodic timer";
     EXPECT_FALSE(TimerInterval(*dialog, 2)) << "the channel is read only while shown";
     EXPECT_FALSE(TimerInterval(*dialog, 3)) << "no retries once the adapter runs";
     EXPECT_EQ(Journal().back(), "API_SetSSID(\"ANY\")");
     EXPECT_TRUE(test::Exists("OEM.tmp"));
     EXPECT_TRUE(test::Exists("MultiLanguage.tmp"));
     EXPECT_EQ(g_surveyResults.infrastructure.size(), 2u);
+}
+
+// Hidden, the window thread hears of the adapter's readings only when the tray would change
+// or the adapter goes; shown, at every reading.
+TEST_F(Startup, HiddenTheWindowThreadHearsOnlyOfWhatItShows) {
+    SettingsAfterFirstRun();
+    CreateDialog();
+    g_workingSettings.ssid = "HomeNet";
+    dialog->ApplyWorkingSettings();
+    WlanSim_AdvanceMs(1500);
+    EXPECT_EQ(FireWorkers(), 1) << "the link came: a new icon and tip";
+    EXPECT_EQ(Icons()[0].tip, "VORLANX KX4036E Connect to HomeNet");
+    int heard = 0;
+    for (int tick = 0; tick < 120; ++tick) {
+        WlanSim_AdvanceMs(500);
+        heard += FireWorkers();
+    }
+    EXPECT_LE(heard, 2) << "of 120 readings of a steady link";
+
+    dialog->ShowWindow(SW_SHOW);
+    heard = 0;
+    for (int tick = 0; tick < 10; ++tick) {
+        WlanSim_AdvanceMs(500);
+        heard += FireWorkers();
+    }
+    EXPECT_EQ(heard, 10) << "the pages show every reading";
+
+    dialog->ShowWindow(SW_HIDE);
+    WlanSim_SetPresent(0);
+    WlanSim_AdvanceMs(500);
+    EXPECT_EQ(FireWorkers(), 1) << "an unplug is heard at once";
+    EXPECT_EQ(g_adapterReady, 0);
+    EXPECT_TRUE(WorkerPeriods().empty()) << "no reading without an adapter";
 }
 
 TEST_F(Startup, WithoutAnAdapterItWaitsAndPlugsInOnTheRetryTimer) {

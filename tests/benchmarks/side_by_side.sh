@@ -3,8 +3,10 @@
 # corvane on the simulated adapter, corvane on a daemon of its own and wpa_gui on an identical
 # daemon run side by side, each on a virtual display of its own, first hidden in the tray and
 # then with the window open (corvane on its Status page). For each: CPU time a minute, wakeups
-# (context switches of all threads) a second, and the CPU time a minute its daemon spent
-# meanwhile, each also as a multiple of wpa_gui's.
+# (context switches of all threads) a second, the CPU time a minute its daemon and its
+# display's X server spent meanwhile, each also as a multiple of wpa_gui's. Beside them, in
+# the same minutes, two floors: a Qt tray program with an empty 500 ms timer (floor_tray) and a
+# bare loop sleeping 500 ms (floor_loop).
 # Then how long corvane's window takes from message 1179 to being on screen: on the
 # simulation, on a daemon that behaves, and on a daemon that turns 1.2 s late or answers
 # nothing but ATTACH half a second before the message (the median of several openings).
@@ -20,6 +22,7 @@ build=$(cd "${1:-$root/build/default}" && pwd)
 seconds=${2:-30}
 openings=${OPENINGS:-5}
 fake="$build/tests/benchmarks/misbehaving_supplicant"
+floor_tray="$build/tests/benchmarks/floor_tray" floor_loop="$build/tests/benchmarks/floor_loop"
 export CORVANE="$build/lib/corvane/corvane" CORVANE_POST="$build/platform/corvane-post" BUILD_DIR="$build"
 
 need() { command -v "$1" >/dev/null || { echo "side_by_side: $1 is missing ($2)" >&2; exit 1; }; }
@@ -32,7 +35,7 @@ fi
 need wpa_supplicant "apt-get install wpasupplicant"
 need ip "apt-get install iproute2"
 need nsenter "apt-get install util-linux"
-for f in "$CORVANE" "$CORVANE_POST" "$fake"; do
+for f in "$CORVANE" "$CORVANE_POST" "$fake" "$floor_tray" "$floor_loop"; do
     [ -x "$f" ] || { echo "side_by_side: build $(basename "$f") in $build first" >&2; exit 1; }
 done
 unset QT_QPA_PLATFORM
@@ -43,9 +46,10 @@ new_display() {
     rm -f "$work/display"
     start_display
 }
-new_display && d_sim=$DISPLAY
-new_display && d_wpa=$DISPLAY
-new_display && d_gui=$DISPLAY
+new_display && d_sim=$DISPLAY x_sim=$xserver
+new_display && d_wpa=$DISPLAY x_wpa=$xserver
+new_display && d_gui=$DISPLAY x_gui=$xserver
+new_display && d_floor=$DISPLAY
 
 # --- A network namespace with two veth pairs, one daemon on each (wired driver, one network).
 unshare --net --mount sleep infinity &
@@ -104,6 +108,11 @@ start_gui() {  # [-t]
 }
 gui_window() { DISPLAY=$d_gui xdotool search --onlyvisible --name '^wpa_gui$' >/dev/null 2>&1; }
 start_gui -t
+DISPLAY=$d_floor "$floor_tray" >>floor_tray.log 2>&1 &
+p_tray=$!
+"$floor_loop" &
+p_loop=$!
+pids+=("$p_tray" "$p_loop")
 corvane_ready "$d_sim" "$p_sim" "corvane on the simulation" sim
 corvane_ready "$d_wpa" "$p_wpa" "corvane on the daemon" wpa
 running "$p_gui" || fail "wpa_gui ended: $(tail -n 3 wpa_gui.log)"
@@ -128,7 +137,8 @@ sample() {  # index, then pids: a line "index pid tid cpu_ns switches" per threa
 }
 measure() {  # what: prints one table
     local p i out="" t0 elapsed
-    local all=("$p_sim" "$p_wpa" "$p_gui" "$daemon_c" "$daemon_g")
+    local all=("$p_sim" "$p_wpa" "$p_gui" "$daemon_c" "$daemon_g" "$x_sim" "$x_wpa" "$x_gui"
+        "$p_tray" "$p_loop")
     t0=$(date +%s%N)
     sample 0 "${all[@]}" > "$work/samples"
     for i in $(seq "$seconds"); do
@@ -155,18 +165,23 @@ measure() {  # what: prints one table
     set -- "$1" $out
     awk -v what="$1" -v s="$(awk -v ms="$elapsed" 'BEGIN {print ms / 1000}')" \
         -v cs="$2" -v ws="$3" -v cw="$4" -v ww="$5" -v cg="$6" -v wg="$7" \
-        -v dc="$8" -v dg="${10}" 'BEGIN {
+        -v dc="$8" -v dg="${10}" -v xs="${12}" -v xw="${14}" -v xg="${16}" \
+        -v ct="${18}" -v wt="${19}" -v cl="${20}" -v wl="${21}" 'BEGIN {
         ms = 60 / s / 1000  # microseconds in the phase to ms a minute
         printf "%s, %.0f s (CPU ms a minute, wakeups a second; in brackets: x wpa_gui)\n", what, s
-        printf "  %-26s %18s %18s %22s\n", "", "program CPU ms/min", "wakeups/s", "its daemon CPU ms/min"
-        row("corvane, simulation", cs * ms, ws / s, "", cg * ms, wg / s, dg * ms)
-        row("corvane, daemon", cw * ms, ww / s, dc * ms, cg * ms, wg / s, dg * ms)
-        row("wpa_gui, daemon", cg * ms, wg / s, dg * ms, cg * ms, wg / s, dg * ms)
+        printf "  %-30s %18s %18s %22s %22s\n", "", "program CPU ms/min", "wakeups/s",
+               "its daemon CPU ms/min", "its X server CPU ms/min"
+        row("corvane, simulation", cs * ms, ws / s, "", xs * ms, cg * ms, wg / s, dg * ms, xg * ms)
+        row("corvane, daemon", cw * ms, ww / s, dc * ms, xw * ms, cg * ms, wg / s, dg * ms, xg * ms)
+        row("wpa_gui, daemon", cg * ms, wg / s, dg * ms, xg * ms, cg * ms, wg / s, dg * ms, xg * ms)
+        row("Qt tray + empty 500 ms timer", ct * ms, wt / s, "", "", cg * ms, wg / s, dg * ms, xg * ms)
+        row("bare 500 ms loop", cl * ms, wl / s, "", "", cg * ms, wg / s, dg * ms, xg * ms)
     }
     function ratio(a, b) { return b > 0 ? sprintf("(x%.2f)", a / b) : "(x -)" }
-    function row(name, c, w, d, gc, gw, gd) {
-        printf "  %-26s %9.1f %8s %9.2f %8s %13s %8s\n", name, c, ratio(c, gc), w, ratio(w, gw),
-               d == "" ? "-" : sprintf("%.1f", d), d == "" ? "" : ratio(d, gd)
+    function cell(v, g) { return v == "" ? sprintf("%13s %8s", "-", "") : sprintf("%13.1f %8s", v, ratio(v, g)) }
+    function row(name, c, w, d, x, gc, gw, gd, gx) {
+        printf "  %-30s %9.1f %8s %9.2f %8s %s %s\n", name, c, ratio(c, gc), w, ratio(w, gw),
+               cell(d, gd), cell(x, gx)
     }'
 }
 measure "hidden in the tray"

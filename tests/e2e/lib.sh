@@ -37,6 +37,7 @@ fail() {
 # running side by side never share one. Then a tray host, unless --no-tray.
 start_display() {
     Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    xserver=$!
     pids+=($!)
     wait_for 10 test -s "$work/display" || fail "no virtual display"
     export DISPLAY=":$(head -n 1 "$work/display")"

@@ -69,6 +69,42 @@ TEST_F(StatisticsPage, SamplesTakenWhileAnotherPageShowsAppearWhenItOpens) {
     EXPECT_EQ(TextOf(g_statisticsTab, IDC_TX_PACKETS_LABEL), "Packets:");
 }
 
+// Ten minutes with the window hidden: the adapter is read off the window thread, which hears
+// of it only when the tray would change. Opening the window then shows every sample a window
+// open all along would have drawn: the traffic of each 500 ms, in order.
+TEST_F(StatisticsPage, TenHiddenMinutesLeaveEverySampleOfTheirTraffic) {
+    SettingsAfterFirstRun();
+    CreateDialog();
+    Join("HomeNet", [](ProfileRecord&) {});
+    ASSERT_FALSE(dialog->IsWindowVisible());
+    std::uint32_t counters[WLANDLL_STATISTICS_COUNT] = {};
+    const auto read = [&counters] {
+        EXPECT_EQ(API_GetStatistics(counters), 1);
+        return std::pair(counters[WLANDLL_STAT_TX_BYTES], counters[WLANDLL_STAT_RX_BYTES]);
+    };
+    auto last = read();
+    std::vector<std::pair<double, double>> expected;
+    for (int tick = 0; tick < 1200; ++tick) {
+        WlanSim_AdvanceMs(500);
+        const auto now = read();
+        expected.emplace_back(TrafficSampleOf(now.first - last.first).sample,
+                              TrafficSampleOf(now.second - last.second).sample);
+        last = now;
+        Tick();
+    }
+    ASSERT_GT(expected.back().second, 0) << "traffic flows on the link";
+
+    dialog->ShowWindow(SW_SHOW);
+    const CHistogramCtrl& tx = g_statisticsTab.m_histTx;
+    const CHistogramCtrl& rx = g_statisticsTab.m_histRx;
+    const int kept = std::min<int>(int(expected.size()), tx.SampleCount() - 1);
+    for (int back = 0; back < kept; ++back) {
+        const int at = (tx.Newest() - back + tx.SampleCount()) % tx.SampleCount();
+        const auto& want = expected[expected.size() - 1 - size_t(back)];
+        ASSERT_EQ(std::pair(tx.Sample(at), rx.Sample(at)), want) << back << " samples back";
+    }
+}
+
 TEST_F(StatisticsPage, WithTheAdapterAbsentATickOnlyFollowsTheFaceColour) {
     Open();
     dialog->SelectTab(kStatisticsTab);
