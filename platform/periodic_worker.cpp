@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -18,9 +21,7 @@ struct PeriodicWorker::State {
     std::chrono::milliseconds period{0};
     std::function<bool()> work;
     std::function<void()> deliver;
-    std::mutex mutex;
-    std::condition_variable stopped;
-    bool stopping = false;
+    int stopFd = -1;  // an eventfd: readable once Stop is asked
     bool running = false;
     bool manual = false;
     std::atomic<bool> posted{false};
@@ -53,16 +54,20 @@ void Post(const std::shared_ptr<PeriodicWorker::State>& state) {
         Qt::QueuedConnection);
 }
 
+// Sleeps until the next run is due, or until Stop writes to the stop descriptor.
 void Run(const std::shared_ptr<PeriodicWorker::State>& state) {
     using Clock = std::chrono::steady_clock;
     auto due = Clock::now() + state->period;
-    std::unique_lock lock(state->mutex);
-    while (!state->stopped.wait_until(lock, due, [&] { return state->stopping; })) {
-        lock.unlock();
-        const bool wanted = state->work();
-        if (wanted)
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now());
+        pollfd stop{state->stopFd, POLLIN, 0};
+        const int ready = ::poll(&stop, 1, static_cast<int>(std::max<int64_t>(left.count(), 0)));
+        if (ready > 0)
+            return;
+        if (ready < 0 || Clock::now() < due)
+            continue;  // interrupted, or woken a little early
+        if (state->work())
             Post(state);
-        lock.lock();
         due += state->period;
         const auto now = Clock::now();
         if (due <= now)
@@ -85,7 +90,6 @@ void PeriodicWorker::Start(std::chrono::milliseconds period, std::function<bool(
     state_->period = std::max(period, std::chrono::milliseconds(1));
     state_->work = std::move(work);
     state_->deliver = std::move(deliver);
-    state_->stopping = false;
     state_->running = true;
     const auto manual = detail::testHooks.timersAreManual;
     state_->manual = manual != nullptr && manual();
@@ -93,19 +97,20 @@ void PeriodicWorker::Start(std::chrono::milliseconds period, std::function<bool(
         detail::ManualWorkers().push_back(state_);
         return;
     }
+    state_->stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     state_->thread = std::thread([state = state_] { detail::Run(state); });
 }
 
 void PeriodicWorker::Stop() {
     if (!state_->running)
         return;
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->stopping = true;
-    }
-    state_->stopped.notify_all();
-    if (state_->thread.joinable())
+    if (state_->thread.joinable()) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(state_->stopFd, &one, sizeof one);
         state_->thread.join();
+        ::close(state_->stopFd);
+        state_->stopFd = -1;
+    }
     ++state_->generation;
     state_->posted = false;
     state_->running = false;

@@ -18,7 +18,8 @@ cleanup() {
     for pid in "${pids[@]}"; do
         wait_for 2 ended "$pid" || kill -9 "$pid" 2>/dev/null || true
     done
-    rm -rf "$work"
+    # KEEP_WORK=1 leaves the scenario's files for a look afterwards.
+    if [ -n "${KEEP_WORK:-}" ]; then echo "kept $work" >&2; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 cd "$work"
