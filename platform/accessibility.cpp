@@ -2,12 +2,16 @@
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QTabBar>
+#include <QTimer>
+#include <QWindow>
 
 #include <climits>
 
@@ -20,6 +24,8 @@ namespace {
 constexpr const char* kLabelProperty = "corvane.accessibleLabel";
 // On a label's widget: it names another control.
 constexpr const char* kIsLabelProperty = "corvane.isAccessibleLabel";
+// On a hint under a field: the field it tells about.
+constexpr const char* kDescribesProperty = "corvane.describes";
 
 bool NeedsLabel(ControlKind kind) {
     switch (kind) {
@@ -61,7 +67,11 @@ WindowState* FindLabel(const WindowState& dialog, size_t index) {
     int bestGap = INT_MAX;
     for (const auto& other : dialog.controls) {
         const ControlTemplate& o = *other->control;
-        if (!IsLabel(o.kind) || o.y > middle || o.y + o.cy < middle || o.x >= tpl.x) {
+        // A list right before a field chooses what the field holds: its value names the field.
+        const bool chooser = o.kind == ControlKind::DropDownList && tpl.kind == ControlKind::Edit;
+        // A combo box's height includes its dropped list.
+        if ((!IsLabel(o.kind) && !chooser) || o.y > middle || o.y + std::min(o.cy, 14) < middle ||
+            o.x >= tpl.x) {
             continue;
         }
         const int gap = tpl.x - (o.x + o.cx);
@@ -89,6 +99,20 @@ WindowState* FindLabel(const WindowState& dialog, size_t index) {
     return b.kind == ControlKind::Static && above ? before : nullptr;
 }
 
+// A static right under a field, within its width, that names nothing: a hint about the field.
+WindowState* FindHint(const WindowState& dialog, size_t index) {
+    const ControlTemplate& tpl = *dialog.controls[index]->control;
+    for (const auto& other : dialog.controls) {
+        const ControlTemplate& o = *other->control;
+        if (o.kind == ControlKind::Static && o.y >= tpl.y + tpl.cy - 1 &&
+            o.y <= tpl.y + tpl.cy + 4 && o.x >= tpl.x - 2 && o.x + o.cx <= tpl.x + tpl.cx + 2 &&
+            other->widget != nullptr && !other->widget->property(kIsLabelProperty).toBool()) {
+            return other.get();
+        }
+    }
+    return nullptr;
+}
+
 // The text without the mnemonic marks: "&&" is a plain '&'.
 QString StripMnemonic(const QString& text) {
     QString stripped;
@@ -109,52 +133,265 @@ void NameAfter(QWidget* named, const WindowState* label) {
     named->setAccessibleName(StripMnemonic(ToQ(WidgetText(label))));
 }
 
-// A combo box named after its label. Qt's own names a combo box on this system by its current
-// text, for a label found through a relation, which only a static label can give; the text
-// here is the value instead, as for an edit. Children as Qt's: the list, then the edit field.
-class LabelledComboBox : public QAccessibleWidget {
+// A drop-down list says its value: as its text, and as the one selected item among its
+// children, which the list's value changes hand the focus to while the box has it (screen
+// readers of this desktop take a combo box's value change from its selected child, which this
+// Qt cannot name otherwise). An editable box's value is its edit field, its only child.
+class ComboBoxItem : public QAccessibleInterface {
 public:
-    explicit LabelledComboBox(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+    ComboBoxItem(QComboBox* combo, int row) : combo_(combo), row_(row) {}
 
+    bool isValid() const override { return combo_ != nullptr && row_ < combo_->count(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        return combo_ == nullptr ? nullptr : combo_->window()->windowHandle();
+    }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(combo_.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Name && isValid() ? combo_->itemText(row_) : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (combo_ == nullptr) {
+            return {};
+        }
+        return {combo_->mapToGlobal(QPoint(0, 0)), combo_->size()};
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override {
+        QAccessible::State state;
+        state.selectable = true;
+        state.focusable = true;
+        const bool current = isValid() && combo_->currentIndex() == row_;
+        state.selected = current;
+        state.focused = current && combo_->hasFocus();
+        state.invisible = !current;
+        return state;
+    }
+
+private:
+    QPointer<QComboBox> combo_;
+    int row_;
+};
+
+class ComboBoxWithValue : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit ComboBoxWithValue(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {
+        const auto forget = [this] { ForgetItems(); };
+        QAbstractItemModel* model = combo->model();
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, combo, forget);
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, combo, forget);
+        QObject::connect(model, &QAbstractItemModel::modelReset, combo, forget);
+        QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [combo](int row) {
+            // While the list is dropped its own items have the focus.
+            if (row < 0 || !combo->hasFocus() || combo->view()->isVisible()) {
+                return;
+            }
+            QAccessibleInterface* box = QAccessible::queryAccessibleInterface(combo);
+            if (QAccessibleInterface* item = box == nullptr ? nullptr : box->child(row)) {
+                QAccessibleEvent focus(item, QAccessible::Focus);
+                QAccessible::updateAccessibility(&focus);
+            }
+        });
+    }
+    ~ComboBoxWithValue() override { ForgetItems(); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface && !combo()->isEditable()) {
+            return static_cast<QAccessibleTextInterface*>(this);
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Value) {
-            return combo()->isEditable() ? combo()->lineEdit()->text() : combo()->currentText();
+            return Value();
         }
         return QAccessibleWidget::text(kind);
     }
-    int childCount() const override { return combo()->lineEdit() != nullptr ? 2 : 1; }
+    int childCount() const override { return combo()->isEditable() ? 1 : combo()->count(); }
     QAccessibleInterface* child(int index) const override {
-        if (index == 0) {
-            return QAccessible::queryAccessibleInterface(combo()->view());
+        if (combo()->isEditable()) {
+            return index == 0 ? QAccessible::queryAccessibleInterface(combo()->lineEdit())
+                              : nullptr;
         }
-        if (index == 1 && combo()->lineEdit() != nullptr) {
-            return QAccessible::queryAccessibleInterface(combo()->lineEdit());
+        if (index < 0 || index >= combo()->count()) {
+            return nullptr;
         }
-        return nullptr;
+        if (size_t(index) >= items_.size()) {
+            items_.resize(size_t(index) + 1, 0);
+        }
+        if (items_[size_t(index)] == 0) {
+            items_[size_t(index)] =
+                QAccessible::registerAccessibleInterface(new ComboBoxItem(combo(), index));
+        }
+        return QAccessible::accessibleInterface(items_[size_t(index)]);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
         if (child == nullptr) {
             return -1;
         }
-        if (child->object() == combo()->view()) {
-            return 0;
+        if (combo()->isEditable()) {
+            return child->object() == combo()->lineEdit() ? 0 : -1;
         }
-        return child->object() == combo()->lineEdit() && combo()->lineEdit() != nullptr ? 1 : -1;
+        for (size_t i = 0; i < items_.size(); ++i) {
+            if (items_[i] != 0 && QAccessible::accessibleInterface(items_[i]) == child) {
+                return int(i);
+            }
+        }
+        return -1;
+    }
+
+    // The value as read-only text.
+    QString text(int start, int end) const override { return Value().mid(start, end - start); }
+    int characterCount() const override { return int(Value().size()); }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
     }
 
 private:
     QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
+    QString Value() const {
+        return combo()->isEditable() ? combo()->lineEdit()->text() : combo()->currentText();
+    }
+    void ForgetItems() {
+        for (QAccessible::Id id : items_) {
+            if (id != 0) {
+                QAccessible::deleteAccessibleInterface(id);
+            }
+        }
+        items_.clear();
+    }
+
+    mutable std::vector<QAccessible::Id> items_;
 };
 
-QAccessibleInterface* LabelledControls(const QString& /*className*/, QObject* object) {
-    auto* combo = qobject_cast<QComboBox*>(object);
-    if (combo != nullptr && combo->property(kLabelProperty).isValid()) {
-        return new LabelledComboBox(combo);
+// The buttons of a radio group are made independent (the dialog code sets the whole group),
+// which Qt would present as check boxes.
+class RadioButtonAccessible : public QAccessibleWidget {
+public:
+    explicit RadioButtonAccessible(QRadioButton* radio)
+        : QAccessibleWidget(radio, QAccessible::RadioButton) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            return StripMnemonic(radio()->text());
+        }
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = radio()->isChecked();
+        return state;
+    }
+    QStringList actionNames() const override {
+        return QStringList(pressAction()) << QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction()) {
+            radio()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    QRadioButton* radio() const { return static_cast<QRadioButton*>(widget()); }
+};
+
+QTabBar* TabBarOf(const WindowState* dialog) {
+    for (const auto& control : dialog->controls) {
+        if (control->control->kind == ControlKind::TabControl && control->widget != nullptr) {
+            return control->widget->findChild<QTabBar*>();
+        }
     }
     return nullptr;
 }
 
-// Turns the tab control by `step` among its enabled tabs, as the user's choice.
+// A dialog window is a dialog to assistive tools, and its text (statics no control is named
+// after) is read with it; a page over a tab control is a panel named after its tab.
+class WindowAccessible : public QAccessibleWidget {
+public:
+    explicit WindowAccessible(QWidget* window) : QAccessibleWidget(window) {}
+
+    QAccessible::Role role() const override {
+        const WindowState* state = StateOf(widget());
+        if (state == nullptr || state->dialog == nullptr) {
+            return QAccessibleWidget::role();
+        }
+        return widget()->isWindow() ? QAccessible::Dialog : QAccessible::Pane;
+    }
+    QString text(QAccessible::Text kind) const override {
+        const WindowState* state = StateOf(widget());
+        if (kind == QAccessible::Name && state != nullptr && state->dialog != nullptr &&
+            !widget()->isWindow() && state->parent != nullptr) {
+            if (QTabBar* bar = TabBarOf(state->parent);
+                bar != nullptr && bar->currentIndex() >= 0) {
+                return StripMnemonic(bar->tabText(bar->currentIndex()));
+            }
+        }
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* CorvaneControls(const QString& className, QObject* object) {
+    if (auto* combo = qobject_cast<QComboBox*>(object)) {
+        return new ComboBoxWithValue(combo);
+    }
+    if (auto* radio = qobject_cast<QRadioButton*>(object)) {
+        return new RadioButtonAccessible(radio);
+    }
+    // Dialogs and pages are plain widgets; what they are is looked up when asked.
+    if (className == QLatin1String("QWidget") &&
+        object->metaObject() == &QWidget::staticMetaObject) {
+        return new WindowAccessible(static_cast<QWidget*>(object));
+    }
+    return nullptr;
+}
+
+// On a dialog with pages: the next page shown takes the focus.
+constexpr const char* kFocusNextPageProperty = "corvane.focusNextPage";
+// On a list without a label: it is named after its page.
+constexpr const char* kNamedAfterPageProperty = "corvane.namedAfterPage";
+
+// The first control of a page that Tab stops at; else the tab strip above the page.
+QWidget* FirstStop(const WindowState* page) {
+    for (const auto& control : page->controls) {
+        QWidget* widget = control->widget;
+        if (widget != nullptr && widget->isVisibleTo(page->widget) && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus) != 0) {
+            return widget;
+        }
+    }
+    return page->parent == nullptr ? nullptr : TabBarOf(page->parent);
+}
+
+void FocusFirstStop(const WindowState* page) {
+    if (QWidget* stop = FirstStop(page)) {
+        stop->setFocus(Qt::TabFocusReason);
+    }
+}
+
+// Turns the tab control by `step` among its enabled tabs, as the user's choice; the focus goes
+// into the new page.
 void TurnTab(QTabBar* bar, int step) {
     const int count = bar->count();
     if (!bar->isEnabled() || !bar->isVisible() || count < 2) {
@@ -164,7 +401,9 @@ void TurnTab(QTabBar* bar, int step) {
     for (int tried = 1; tried < count; ++tried) {
         index = (index + step + count) % count;
         if (bar->isTabEnabled(index)) {
+            bar->window()->setProperty(kFocusNextPageProperty, true);
             bar->setCurrentIndex(index);
+            bar->window()->setProperty(kFocusNextPageProperty, QVariant());
             return;
         }
     }
@@ -191,12 +430,15 @@ void AddTabKeys(QWidget* tabControl) {
 
 }  // namespace
 
-void PrepareAccessibility(WindowState* dialog) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(LabelledControls);
+void InstallAccessibleFactory() {
+    static const bool installed = [] {
+        QAccessible::installFactory(CorvaneControls);
         return true;
     }();
-    (void)factoryInstalled;
+    (void)installed;
+}
+
+void PrepareAccessibility(WindowState* dialog) {
     for (size_t i = 0; i < dialog->controls.size(); ++i) {
         WindowState* control = dialog->controls[i].get();
         QWidget* widget = control->widget;
@@ -215,20 +457,46 @@ void PrepareAccessibility(WindowState* dialog) {
         }
         const WindowState* label = FindLabel(*dialog, i);
         if (label == nullptr || label->widget == nullptr) {
+            if (kind == ControlKind::ListView && dialog->control == nullptr &&
+                !dialog->widget->isWindow()) {
+                widget->setProperty(kNamedAfterPageProperty, true);
+            }
             continue;
         }
         label->widget->setProperty(kIsLabelProperty, true);
         widget->setProperty(kLabelProperty, QVariant::fromValue<QObject*>(label->widget.data()));
         NameAfter(widget, label);
+        if (auto* chooser = qobject_cast<QComboBox*>(label->widget.data())) {
+            QObject::connect(chooser, &QComboBox::currentTextChanged, widget,
+                             [widget, label] { NameAfter(widget, label); });
+        }
         if (auto* text = qobject_cast<QLabel*>(label->widget.data());
             text != nullptr && widget->focusPolicy() != Qt::NoFocus) {
             text->setBuddy(widget);  // Alt plus the label's mnemonic focuses the control
+        }
+    }
+    // Hints once all labels are known: a label is no hint.
+    for (size_t i = 0; i < dialog->controls.size(); ++i) {
+        WindowState* control = dialog->controls[i].get();
+        if (control->widget == nullptr || control->control->kind != ControlKind::Edit) {
+            continue;
+        }
+        if (const WindowState* hint = FindHint(*dialog, i)) {
+            hint->widget->setProperty(kDescribesProperty,
+                                      QVariant::fromValue<QObject*>(control->widget.data()));
+            control->widget->setAccessibleDescription(StripMnemonic(ToQ(WidgetText(hint))));
         }
     }
 }
 
 void AccessibleLabelChanged(WindowState* control) {
     QWidget* label = control->widget;
+    if (label != nullptr) {
+        if (auto* described =
+                qobject_cast<QWidget*>(label->property(kDescribesProperty).value<QObject*>())) {
+            described->setAccessibleDescription(StripMnemonic(ToQ(WidgetText(control))));
+        }
+    }
     if (label == nullptr || control->parent == nullptr ||
         !label->property(kIsLabelProperty).toBool()) {
         return;
@@ -238,6 +506,47 @@ void AccessibleLabelChanged(WindowState* control) {
         if (named != nullptr && named->property(kLabelProperty).value<QObject*>() == label) {
             NameAfter(named, control);
         }
+    }
+}
+
+void DialogShown(WindowState* dialog) {
+    QWidget* widget = dialog->widget;
+    if (widget == nullptr) {
+        return;
+    }
+    if (!widget->isWindow()) {
+        // A page: named after its tab, which is chosen once the page is made.
+        QPointer<QWidget> page = widget;
+        QTimer::singleShot(0, widget, [page] {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(page.data());
+            const QString name = accessible->text(QAccessible::Name);
+            for (QWidget* child : page->findChildren<QWidget*>()) {
+                if (child->property(kNamedAfterPageProperty).toBool()) {
+                    child->setAccessibleName(name);
+                }
+            }
+        });
+        if (widget->window()->property(kFocusNextPageProperty).toBool()) {
+            widget->window()->setProperty(kFocusNextPageProperty, QVariant());
+            FocusFirstStop(dialog);
+        }
+        return;
+    }
+    // A window opens with the focus in its page.
+    for (const WindowState* page : dialog->childDialogs) {
+        if (page->widget != nullptr && page->widget->isVisibleTo(widget)) {
+            FocusFirstStop(page);
+            return;
+        }
+    }
+}
+
+void DialogClosing(WindowState* dialog) {
+    QWidget* widget = dialog->widget;
+    QWidget* focus = QApplication::focusWidget();
+    if (widget != nullptr && !widget->isWindow() && focus != nullptr &&
+        widget->isAncestorOf(focus)) {
+        widget->window()->setProperty(kFocusNextPageProperty, true);
     }
 }
 

@@ -26,8 +26,11 @@ void SetAccessibleDescription(CWnd& control, const std::string& text);
 
 namespace detail {
 struct WindowState;
+void InstallAccessibleFactory();                    // before the first window is made
 void PrepareAccessibility(WindowState* dialog);     // once the dialog's controls exist
 void AccessibleLabelChanged(WindowState* control);  // after a control's text changed
+void DialogShown(WindowState* dialog);              // a dialog or page came into view
+void DialogClosing(WindowState* dialog);            // before a dialog or page is destroyed
 }  // namespace detail
 
 }  // namespace platform
