@@ -352,7 +352,26 @@ public:
     }
 };
 
+// Tells screen readers a change the focus does not show: a hidden child of the window that
+// appears as a notification of that text. Screen readers of this desktop read out a
+// notification that appears wherever the focus is.
+constexpr const char* kAnnouncerName = "corvane.announcer";
+// On a control: its text's changes are announced, after the label this holds.
+constexpr const char* kAnnounceProperty = "corvane.announceAfter";
+
+class AnnouncerAccessible : public QAccessibleWidget {
+public:
+    explicit AnnouncerAccessible(QWidget* announcer)
+        : QAccessibleWidget(announcer, QAccessible::Notification) {}
+    QString text(QAccessible::Text kind) const override {
+        return kind == QAccessible::Name ? widget()->accessibleName() : QString();
+    }
+};
+
 QAccessibleInterface* CorvaneControls(const QString& className, QObject* object) {
+    if (object->objectName() == QLatin1String(kAnnouncerName)) {
+        return new AnnouncerAccessible(static_cast<QWidget*>(object));
+    }
     if (auto* combo = qobject_cast<QComboBox*>(object)) {
         return new ComboBoxWithValue(combo);
     }
@@ -489,8 +508,36 @@ void PrepareAccessibility(WindowState* dialog) {
     }
 }
 
+void Announce(QWidget* near, const QString& text) {
+    QWidget* window = near->window();
+    if (text.isEmpty() || !window->isVisible() || !QAccessible::isActive()) {
+        return;
+    }
+    auto* announcer =
+        window->findChild<QWidget*>(QLatin1String(kAnnouncerName), Qt::FindDirectChildrenOnly);
+    if (announcer == nullptr) {
+        announcer = new QWidget(window);
+        announcer->setObjectName(QLatin1String(kAnnouncerName));
+        announcer->setAttribute(Qt::WA_TransparentForMouseEvents);
+        announcer->setFocusPolicy(Qt::NoFocus);
+        announcer->hide();
+    }
+    announcer->setAccessibleName(text);
+    QAccessibleEvent shown(announcer, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+}
+
 void AccessibleLabelChanged(WindowState* control) {
     QWidget* label = control->widget;
+    if (label != nullptr && label->property(kAnnounceProperty).isValid()) {
+        const auto* after =
+            qobject_cast<QWidget*>(label->property(kAnnounceProperty).value<QObject*>());
+        const WindowState* afterState = after == nullptr ? nullptr : StateOf(after);
+        const QString text = StripMnemonic(ToQ(WidgetText(control)));
+        Announce(label, afterState == nullptr
+                            ? text
+                            : StripMnemonic(ToQ(WidgetText(afterState))) + u' ' + text);
+    }
     if (label != nullptr) {
         if (auto* described =
                 qobject_cast<QWidget*>(label->property(kDescribesProperty).value<QObject*>())) {
@@ -551,6 +598,22 @@ void DialogClosing(WindowState* dialog) {
 }
 
 }  // namespace platform::detail
+
+void platform::AnnounceChanges(CWnd& control) {
+    detail::WindowState* state = detail::StateOf(&control);
+    if (state == nullptr || state->widget == nullptr || state->parent == nullptr) {
+        return;
+    }
+    const auto& controls = state->parent->controls;
+    for (size_t i = 0; i < controls.size(); ++i) {
+        if (controls[i].get() == state) {
+            const detail::WindowState* label = detail::FindLabel(*state->parent, i);
+            state->widget->setProperty(
+                detail::kAnnounceProperty,
+                QVariant::fromValue<QObject*>(label == nullptr ? nullptr : label->widget.data()));
+        }
+    }
+}
 
 void platform::SetAccessibleDescription(CWnd& control, const std::string& text) {
     QWidget* widget = detail::WidgetOf(&control);

@@ -20,6 +20,10 @@
 
 namespace platform {
 
+// A status line: each change of the control's text is told to screen readers as it happens,
+// after the control's label, wherever the focus is.
+void AnnounceChanges(CWnd& control);
+
 // A control that draws itself says what it shows: a meter its value text, a chart a summary.
 // Nothing happens while the control has no window, or when the text is unchanged.
 void SetAccessibleDescription(CWnd& control, const std::string& text);

@@ -148,7 +148,11 @@ protected:
         // chooses that row rather than the one after it.
         if ((key == Qt::Key_Down || key == Qt::Key_Up) && before.isEmpty() && currentRow() >= 0 &&
             event->modifiers() == Qt::NoModifier) {
-            selectRow(currentRow());
+            // Made current anew, so that the row is told as the focus moving to it.
+            const QModelIndex row = currentIndex();
+            selectionModel()->clearCurrentIndex();
+            selectionModel()->setCurrentIndex(
+                row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         } else {
             QTableWidget::keyPressEvent(event);
         }
