@@ -510,7 +510,7 @@ void PrepareAccessibility(WindowState* dialog) {
 
 void Announce(QWidget* near, const QString& text) {
     QWidget* window = near->window();
-    if (text.isEmpty() || !window->isVisible() || !QAccessible::isActive()) {
+    if (text.isEmpty() || !window->isVisible()) {
         return;
     }
     auto* announcer =
@@ -523,6 +523,9 @@ void Announce(QWidget* near, const QString& text) {
         announcer->hide();
     }
     announcer->setAccessibleName(text);
+    if (testHooks.hearAnnouncement != nullptr) {
+        testHooks.hearAnnouncement(FromQ(text));
+    }
     QAccessibleEvent shown(announcer, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
 }
