@@ -57,11 +57,10 @@ tab_to() {
     for tries in $(seq 1 20); do
         : >"$speech"
         key Tab
-        said 2 "$1" && return 0
+        said 1 "$1" && return 0
     done
     fail "Tab never reached /$1/"
 }
-trap 'cat "$work/all-speech.txt" "$speech" >&2' ERR
 
 said 20 . || fail "Orca said nothing: $(tail -n 5 orca.log)"
 wait_for 20 selector_windows 1 || fail "no country selector"
@@ -95,6 +94,18 @@ heard 5 "Configuration panel" "Ctrl+Tab into the Configuration page"
 heard 5 "Network Mode: combo box" "the page's first control"
 heard 5 "Infrastructure \(Access Point\)" "the network mode's value"
 step configuration
+# Encryption turned on moves the focus into the key field, which is heard with its key.
+tab_to "Enable Encryption check box"
+key space
+heard 5 "Key 1: password text" "the key field the program focused"
+step key-field
+for tries in 1 2 3 4 5 6; do
+    key shift+Tab
+    said 1 "Enable Encryption check box" && break
+done
+key space
+heard 5 "not checked" "encryption turned off again"
+step encryption-off
 tab_to "Network SSID"
 key ctrl+a
 xdotool type --delay 40 HomeNet
@@ -133,4 +144,4 @@ step connect
 key space
 heard 10 "Connected To:.*HomeNet" "the link after Connect"
 step connected
-cat "$work/all-speech.txt"
+[ -z "${ORCA_SPEECH:-}" ] || cp "$work/all-speech.txt" "$ORCA_SPEECH"
