@@ -7,6 +7,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QTabBar>
@@ -356,6 +357,8 @@ public:
 // appears as a notification of that text. Screen readers of this desktop read out a
 // notification that appears wherever the focus is.
 constexpr const char* kAnnouncerName = "corvane.announcer";
+// On an announcer: the control whose changes it tells.
+constexpr const char* kAnnouncesProperty = "corvane.announces";
 // On a control: its text's changes are announced, after the label this holds.
 constexpr const char* kAnnounceProperty = "corvane.announceAfter";
 
@@ -368,7 +371,57 @@ public:
     }
 };
 
+// On a bar that draws its own text: a meter, whose position changes are not announced.
+constexpr const char* kMeterProperty = "corvane.meter";
+// On a meter: the word it shows instead of a level, if any.
+constexpr const char* kMeterWordProperty = "corvane.meterWord";
+
+// A bar with its position as value; a meter that shows a word instead of a level ("Ad-Hoc")
+// has no value but says the word after its name.
+class BarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit BarAccessible(QProgressBar* bar) : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) {
+            return Word().isEmpty() ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
+        }
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text kind) const override {
+        const QString text = QAccessibleWidget::text(kind);
+        if (kind != QAccessible::Name || Word().isEmpty()) {
+            return text;
+        }
+        return text.isEmpty() ? Word() : text + u' ' + Word();
+    }
+    QVariant currentValue() const override { return bar()->value(); }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return bar()->maximum(); }
+    QVariant minimumValue() const override { return bar()->minimum(); }
+    QVariant minimumStepSize() const override { return 0; }
+
+private:
+    QProgressBar* bar() const { return static_cast<QProgressBar*>(widget()); }
+    QString Word() const { return widget()->property(kMeterWordProperty).toString(); }
+};
+
+// Passes every change on to the desktop's bridge but a meter's position: a meter's changes
+// that matter are announced with its name (AnnounceValue).
+void QuietMeters(QAccessibleEvent* event) {
+    if (event->type() == QAccessible::ValueChanged && event->object() != nullptr &&
+        event->object()->property(kMeterProperty).toBool()) {
+        return;
+    }
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(QuietMeters);
+}
+
 QAccessibleInterface* CorvaneControls(const QString& className, QObject* object) {
+    if (auto* bar = qobject_cast<QProgressBar*>(object)) {
+        return new BarAccessible(bar);
+    }
     if (object->objectName() == QLatin1String(kAnnouncerName)) {
         return new AnnouncerAccessible(static_cast<QWidget*>(object));
     }
@@ -452,6 +505,7 @@ void AddTabKeys(QWidget* tabControl) {
 void InstallAccessibleFactory() {
     static const bool installed = [] {
         QAccessible::installFactory(CorvaneControls);
+        QAccessible::installUpdateHandler(QuietMeters);
         return true;
     }();
     (void)installed;
@@ -513,14 +567,24 @@ void Announce(QWidget* near, const QString& text) {
     if (text.isEmpty() || !window->isVisible()) {
         return;
     }
-    auto* announcer =
-        window->findChild<QWidget*>(QLatin1String(kAnnouncerName), Qt::FindDirectChildrenOnly);
+    // One for each control that announces: a screen reader reads the text when it gets to
+    // the notification, after what another control announced at the same moment.
+    QWidget* announcer = nullptr;
+    for (QWidget* child : window->findChildren<QWidget*>(QLatin1String(kAnnouncerName),
+                                                         Qt::FindDirectChildrenOnly)) {
+        if (child->property(kAnnouncesProperty).value<QObject*>() == near) {
+            announcer = child;
+        }
+    }
     if (announcer == nullptr) {
         announcer = new QWidget(window);
         announcer->setObjectName(QLatin1String(kAnnouncerName));
+        announcer->setProperty(kAnnouncesProperty, QVariant::fromValue<QObject*>(near));
         announcer->setAttribute(Qt::WA_TransparentForMouseEvents);
         announcer->setFocusPolicy(Qt::NoFocus);
         announcer->hide();
+        // Gone with the control (a page's, when the page goes).
+        QObject::connect(near, &QObject::destroyed, announcer, &QObject::deleteLater);
     }
     announcer->setAccessibleName(text);
     if (testHooks.hearAnnouncement != nullptr) {
@@ -616,6 +680,26 @@ void platform::AnnounceChanges(CWnd& control) {
                 QVariant::fromValue<QObject*>(label == nullptr ? nullptr : label->widget.data()));
         }
     }
+}
+
+void platform::SetMeterText(CWnd& meter, const std::string& text, bool isLevel) {
+    QWidget* widget = detail::WidgetOf(&meter);
+    if (widget == nullptr) {
+        return;
+    }
+    widget->setProperty(detail::kMeterProperty, true);
+    widget->setProperty(detail::kMeterWordProperty, isLevel ? QString() : detail::ToQ(text));
+    SetAccessibleDescription(meter, text);
+}
+
+void platform::AnnounceValue(CWnd& control, const std::string& text) {
+    QWidget* widget = detail::WidgetOf(&control);
+    // Only for the user in this window: elsewhere it would interrupt what he does.
+    if (widget == nullptr || !widget->isActiveWindow()) {
+        return;
+    }
+    const QString name = widget->accessibleName();
+    detail::Announce(widget, name.isEmpty() ? detail::ToQ(text) : name + u' ' + detail::ToQ(text));
 }
 
 void platform::SetAccessibleDescription(CWnd& control, const std::string& text) {

@@ -24,6 +24,15 @@ namespace platform {
 // after the control's label, wherever the focus is.
 void AnnounceChanges(CWnd& control);
 
+// A bar that draws its own text (a meter) is read as it shows it: a level with its value and
+// `text` ("72 %") as description, a word instead of a level ("Ad-Hoc") after its name. Its
+// position's changes are not announced by themselves.
+void SetMeterText(CWnd& meter, const std::string& text, bool isLevel);
+
+// Tells screen readers `text` after the control's name, wherever the focus is, while the
+// control's window is the active one.
+void AnnounceValue(CWnd& control, const std::string& text);
+
 // A control that draws itself says what it shows: a meter its value text, a chart a summary.
 // Nothing happens while the control has no window, or when the text is unchanged.
 void SetAccessibleDescription(CWnd& control, const std::string& text);

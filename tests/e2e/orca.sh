@@ -144,4 +144,8 @@ step connect
 key space
 heard 10 "Connected To:.*HomeNet" "the link after Connect"
 step connected
+# The meters are quiet while their levels stay within their bands.
+sleep 4
+! grep -Eq "percent|%" "$speech" || fail "the meters chattered: $(tr '\n' '|' <"$speech")"
+step quiet
 [ -z "${ORCA_SPEECH:-}" ] || cp "$work/all-speech.txt" "$ORCA_SPEECH"
