@@ -100,6 +100,56 @@ WindowState* FindLabel(const WindowState& dialog, size_t index) {
     return b.kind == ControlKind::Static && above ? before : nullptr;
 }
 
+bool EndsWithColon(const ControlTemplate& tpl) {
+    const std::string_view text = tpl.text;
+    const size_t end = text.find_last_not_of(' ');
+    return end != std::string_view::npos && text[end] == ':';
+}
+
+// The labels of a static that shows a value: the static nearest to its left on its line that
+// reads as a label (its text ends with a colon) and labels no control, and one stacked right
+// above or below that one within the value's height (a title over "Kbits:"); top first.
+std::vector<WindowState*> ValueLabels(const WindowState& dialog, size_t index) {
+    const ControlTemplate& tpl = *dialog.controls[index]->control;
+    if (EndsWithColon(tpl)) {
+        return {};
+    }
+    const int middle = LineMiddle(tpl);
+    WindowState* best = nullptr;
+    int bestGap = INT_MAX;
+    for (const auto& other : dialog.controls) {
+        const ControlTemplate& o = *other->control;
+        if (o.kind != ControlKind::Static || !EndsWithColon(o) || o.y > middle ||
+            o.y + o.cy < middle || o.x >= tpl.x || other->widget == nullptr ||
+            other->widget->property(kIsLabelProperty).toBool()) {
+            continue;
+        }
+        const int gap = tpl.x - (o.x + o.cx);
+        if (gap >= -2 && gap < bestGap) {
+            best = other.get();
+            bestGap = gap;
+        }
+    }
+    if (best == nullptr) {
+        return {};
+    }
+    const ControlTemplate& b = *best->control;
+    for (const auto& other : dialog.controls) {
+        const ControlTemplate& o = *other->control;
+        if (o.kind != ControlKind::Static || other.get() == best || EndsWithColon(o) ||
+            std::abs(o.x - b.x) > 3 || o.y + o.cy < tpl.y || o.y > tpl.y + tpl.cy) {
+            continue;
+        }
+        if (std::abs(o.y + o.cy - b.y) <= 4 && o.y < b.y) {
+            return {other.get(), best};
+        }
+        if (std::abs(b.y + b.cy - o.y) <= 4 && o.y > b.y) {
+            return {best, other.get()};
+        }
+    }
+    return {best};
+}
+
 // A static right under a field, within its width, that names nothing: a hint about the field.
 WindowState* FindHint(const WindowState& dialog, size_t index) {
     const ControlTemplate& tpl = *dialog.controls[index]->control;
@@ -351,6 +401,105 @@ public:
         }
         return QAccessibleWidget::text(kind);
     }
+
+    // A dialog's parts in the order it shows them: line by line from the top, each line from
+    // the left (what a template lists column by column is read across).
+    int childCount() const override { return int(Children().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const std::vector<QWidget*> children = Children();
+        return index < 0 || size_t(index) >= children.size()
+                   ? nullptr
+                   : QAccessible::queryAccessibleInterface(children[size_t(index)]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const std::vector<QWidget*> children = Children();
+        const auto it = child == nullptr
+                            ? children.end()
+                            : std::find(children.begin(), children.end(), child->object());
+        return it == children.end() ? -1 : int(it - children.begin());
+    }
+
+private:
+    std::vector<QWidget*> Children() const {
+        std::vector<QWidget*> children;
+        for (QObject* object : widget()->children()) {
+            auto* child = qobject_cast<QWidget*>(object);
+            if (child != nullptr && !child->isWindow()) {
+                children.push_back(child);
+            }
+        }
+        if (StateOf(widget()) == nullptr) {
+            return children;
+        }
+        std::stable_sort(children.begin(), children.end(),
+                         [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+        // Tops within half a text line of a line's first make one line.
+        const int tolerance = widget()->fontMetrics().height() / 2;
+        for (auto line = children.begin(); line != children.end();) {
+            const int top = (*line)->y();
+            auto end = std::find_if(line, children.end(),
+                                    [&](QWidget* w) { return w->y() > top + tolerance; });
+            std::stable_sort(line, end, [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+            line = end;
+        }
+        return children;
+    }
+};
+
+// On a static that shows a value: the statics that are its label, top first. On such a label:
+// the value it names, which is read with it, so the label is not read on its own.
+constexpr const char* kValueLabelsProperty = "corvane.valueLabels";
+constexpr const char* kLabelsValueProperty = "corvane.labelsValue";
+// On a control that draws its own text: that text, which is its name.
+constexpr const char* kShownTextProperty = "corvane.shownText";
+
+// A static text reads as it shows, a value after its label: "Transmit Kbits: 18".
+class StaticAccessible : public QAccessibleWidget {
+public:
+    explicit StaticAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind != QAccessible::Name) {
+            return QAccessibleWidget::text(kind);
+        }
+        if (!widget()->accessibleName().isEmpty()) {
+            return widget()->accessibleName();
+        }
+        const QVariant shown = widget()->property(kShownTextProperty);
+        if (shown.isValid()) {
+            return shown.toString();
+        }
+        QString name;
+        for (const QVariant& label : widget()->property(kValueLabelsProperty).toList()) {
+            if (const auto* text = qobject_cast<QLabel*>(label.value<QObject*>())) {
+                name += OneLine(*text) + u' ';
+            }
+        }
+        return name + OneLine(*static_cast<QLabel*>(widget()));
+    }
+    // The label of a control says so: it is not read again as the dialog's own text.
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override {
+        auto relations = QAccessibleWidget::relations(match);
+        QWidget* buddy = static_cast<QLabel*>(widget())->buddy();
+        if ((match & QAccessible::Labelled) != 0 && buddy != nullptr) {
+            relations.append({QAccessible::queryAccessibleInterface(buddy), QAccessible::Labelled});
+        }
+        return relations;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (widget()->property(kLabelsValueProperty).isValid()) {
+            state.invisible = true;
+        }
+        return state;
+    }
+
+private:
+    // A value is read as it is; a label's '&' marks its mnemonic.
+    static QString OneLine(const QLabel& label) {
+        return (label.buddy() != nullptr ? StripMnemonic(label.text()) : label.text()).simplified();
+    }
 };
 
 // Tells screen readers a change the focus does not show: a hidden child of the window that
@@ -359,6 +508,8 @@ public:
 constexpr const char* kAnnouncerName = "corvane.announcer";
 // On an announcer: the control whose changes it tells.
 constexpr const char* kAnnouncesProperty = "corvane.announces";
+// On an announcer: a text is waiting to be told.
+constexpr const char* kPendingProperty = "corvane.pending";
 // On a control: its text's changes are announced, after the label this holds.
 constexpr const char* kAnnounceProperty = "corvane.announceAfter";
 
@@ -419,6 +570,9 @@ void QuietMeters(QAccessibleEvent* event) {
 }
 
 QAccessibleInterface* CorvaneControls(const QString& className, QObject* object) {
+    if (auto* label = qobject_cast<QLabel*>(object)) {
+        return new StaticAccessible(label);
+    }
     if (auto* bar = qobject_cast<QProgressBar*>(object)) {
         return new BarAccessible(bar);
     }
@@ -538,6 +692,10 @@ void PrepareAccessibility(WindowState* dialog) {
         }
         label->widget->setProperty(kIsLabelProperty, true);
         widget->setProperty(kLabelProperty, QVariant::fromValue<QObject*>(label->widget.data()));
+        if (widget->focusPolicy() == Qt::NoFocus) {
+            // A meter: read with its name wherever one reads, so its label is not read again.
+            label->widget->setProperty(kLabelsValueProperty, QVariant::fromValue<QObject*>(widget));
+        }
         NameAfter(widget, label);
         if (auto* chooser = qobject_cast<QComboBox*>(label->widget.data())) {
             QObject::connect(chooser, &QComboBox::currentTextChanged, widget,
@@ -547,6 +705,26 @@ void PrepareAccessibility(WindowState* dialog) {
             text != nullptr && widget->focusPolicy() != Qt::NoFocus) {
             text->setBuddy(widget);  // Alt plus the label's mnemonic focuses the control
         }
+    }
+    // Statics that show values, with their labels: the static nearest to the left on the
+    // value's line, and a static stacked on it beside the value (a title over "Kbits:").
+    for (size_t i = 0; i < dialog->controls.size(); ++i) {
+        WindowState* value = dialog->controls[i].get();
+        if (value->widget == nullptr || value->control->kind != ControlKind::Static ||
+            value->widget->property(kIsLabelProperty).toBool()) {
+            continue;
+        }
+        const std::vector<WindowState*> labels = ValueLabels(*dialog, i);
+        if (labels.empty()) {
+            continue;
+        }
+        QVariantList list;
+        for (WindowState* label : labels) {
+            list.append(QVariant::fromValue<QObject*>(label->widget.data()));
+            label->widget->setProperty(kLabelsValueProperty,
+                                       QVariant::fromValue<QObject*>(value->widget.data()));
+        }
+        value->widget->setProperty(kValueLabelsProperty, list);
     }
     // Hints once all labels are known: a label is no hint.
     for (size_t i = 0; i < dialog->controls.size(); ++i) {
@@ -586,16 +764,34 @@ void Announce(QWidget* near, const QString& text) {
         // Gone with the control (a page's, when the page goes).
         QObject::connect(near, &QObject::destroyed, announcer, &QObject::deleteLater);
     }
+    // Told once the change is done: after the events of what else changed with it (a list
+    // refilled), which a screen reader flooded with them would drop it among. A later change
+    // of the same control before then is told instead.
+    const bool pending = announcer->property(kPendingProperty).toBool();
+    announcer->setProperty(kPendingProperty, true);
     announcer->setAccessibleName(text);
-    if (testHooks.hearAnnouncement != nullptr) {
-        testHooks.hearAnnouncement(FromQ(text));
+    if (pending) {
+        return;
     }
-    QAccessibleEvent shown(announcer, QAccessible::ObjectShow);
-    QAccessible::updateAccessibility(&shown);
+    QTimer::singleShot(0, announcer, [announcer] {
+        announcer->setProperty(kPendingProperty, QVariant());
+        if (testHooks.hearAnnouncement != nullptr) {
+            testHooks.hearAnnouncement(FromQ(announcer->accessibleName()));
+        }
+        QAccessibleEvent shown(announcer, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    });
 }
 
 void AccessibleLabelChanged(WindowState* control) {
     QWidget* label = control->widget;
+    if (label != nullptr) {
+        if (auto* value =
+                qobject_cast<QWidget*>(label->property(kLabelsValueProperty).value<QObject*>())) {
+            QAccessibleEvent renamed(value, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&renamed);
+        }
+    }
     if (label != nullptr && label->property(kAnnounceProperty).isValid()) {
         const auto* after =
             qobject_cast<QWidget*>(label->property(kAnnounceProperty).value<QObject*>());
@@ -700,6 +896,17 @@ void platform::AnnounceValue(CWnd& control, const std::string& text) {
     }
     const QString name = widget->accessibleName();
     detail::Announce(widget, name.isEmpty() ? detail::ToQ(text) : name + u' ' + detail::ToQ(text));
+}
+
+void platform::SetShownText(CWnd& control, const std::string& text) {
+    QWidget* widget = detail::WidgetOf(&control);
+    const QString shown = detail::ToQ(text);
+    if (widget == nullptr || widget->property(detail::kShownTextProperty).toString() == shown) {
+        return;
+    }
+    widget->setProperty(detail::kShownTextProperty, shown);
+    QAccessibleEvent renamed(widget, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
 }
 
 void platform::SetAccessibleDescription(CWnd& control, const std::string& text) {

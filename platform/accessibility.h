@@ -33,6 +33,9 @@ void SetMeterText(CWnd& meter, const std::string& text, bool isLevel);
 // control's window is the active one.
 void AnnounceValue(CWnd& control, const std::string& text);
 
+// A control that draws its own text (a chart's summary) is read as that text.
+void SetShownText(CWnd& control, const std::string& text);
+
 // A control that draws itself says what it shows: a meter its value text, a chart a summary.
 // Nothing happens while the control has no window, or when the text is unchanged.
 void SetAccessibleDescription(CWnd& control, const std::string& text);

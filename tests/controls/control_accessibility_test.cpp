@@ -1,5 +1,5 @@
 // What screen readers read from the controls that draw themselves: a meter's role, value and
-// text, a histogram's summary of its current and peak values.
+// text and the changes it tells, a histogram's summary of its current and peak values.
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QApplication>
@@ -126,11 +126,13 @@ TEST_F(ControlTest, AMeterTellsTheBandsItEnters) {
     for (int pos : {50, 60, 82, 79, 86, 77, 83, 40, 74}) {
         meter.SetPos(pos);
         GrabWindow(meter);
+        QCoreApplication::processEvents();  // told once the change is done
     }
     meter.m_bShowPercent = false;
     meter.m_bShowAdHoc = true;
     meter.Invalidate(FALSE);
     GrabWindow(meter);
+    QCoreApplication::processEvents();
     EXPECT_EQ(told.Announced(),
               (std::vector<std::string>{"Signal Strength: 86 %", "Signal Strength: 40 %",
                                         "Signal Strength: Ad-Hoc"}));
@@ -144,28 +146,32 @@ TEST_F(ControlTest, AMeterTellsNothingWhileItsWindowIsNotActive) {
     meter.m_nSecondStop = 80;
     meter.m_bShowPercent = true;
     dialog.ShowWindow(SW_SHOW);
-    QApplication::setActiveWindow(nullptr);
+    QWidget elsewhere;
+    elsewhere.show();
     platform::testing::AnnouncementRecorder told;
     for (int pos : {50, 90, 3}) {
+        QApplication::setActiveWindow(&elsewhere);
         meter.SetPos(pos);
         GrabWindow(meter);
+        QCoreApplication::processEvents();
     }
     EXPECT_TRUE(told.Announced().empty());
 }
 
-TEST_F(ControlTest, AHistogramSummarisesItsCurrentAndPeakValues) {
+// As its name: what a reader of the page hears, not only one who asks for a description.
+TEST_F(ControlTest, AHistogramIsReadAsItsCurrentAndPeakValues) {
     CHistogramCtrl histogram;
     histogram.SubclassDlgItem(kHistogram, &dialog);
     histogram.AddSample(300'000);
     histogram.AddSample(120'000);
-    EXPECT_EQ(Accessible(histogram)->text(QAccessible::Description),
+    EXPECT_EQ(Accessible(histogram)->text(QAccessible::Name),
               "Current 120 Kbps/sec, Max. 300 Kbps/sec");
 
     histogram.m_strCurrentLabel = "Aktuell";
     histogram.m_strPeakLabel = "Max.";
     histogram.m_strUnit = "kBit/s";
     histogram.AddSample(450'000);
-    EXPECT_EQ(Accessible(histogram)->text(QAccessible::Description),
+    EXPECT_EQ(Accessible(histogram)->text(QAccessible::Name),
               "Aktuell 450 kBit/s, Max. 450 kBit/s");
 }
 

@@ -14,6 +14,7 @@
 
 #include "page_fixture.h"
 #include "pages/site_survey_tab.h"
+#include "pages/statistics_tab.h"
 #include "platform/testing.h"
 #include "platform/testing_input.h"
 #include "platform/testing_qt.h"
@@ -251,21 +252,66 @@ TEST_F(PageTest, APageThatReplacesTheFocusedOneTakesTheFocus) {
 }
 
 // The Profile page's status line after Save, and the survey's when it has finished, are
-// told with their labels.
+// told with their labels once the change is done: of the survey's two, while the window
+// handles nothing, the last.
 TEST_F(PageTest, StatusLinesTellTheirChangesWithTheirLabels) {
     Start();
     platform::testing::ClickTab(*dialog, res::main_dlg::IDC_TAB, kProfileTab);
     platform::testing::TypeText(g_profileTab, profile_tab::IDC_NAME, "Office");
+    QCoreApplication::processEvents();
     platform::testing::AnnouncementRecorder saved;
     platform::testing::Click(g_profileTab, profile_tab::IDC_SAVE);
+    QCoreApplication::processEvents();
     EXPECT_EQ(saved.Announced(),
               std::vector<std::string>{"Status: Press \"Activate\" to apply profile setting."});
 
     platform::testing::ClickTab(*dialog, res::main_dlg::IDC_TAB, kSiteSurveyTab);
+    QCoreApplication::processEvents();
     platform::testing::AnnouncementRecorder surveyed;
     platform::testing::Click(g_siteSurveyTab, survey_tab::IDC_RESCAN);
-    EXPECT_EQ(surveyed.Announced(),
-              (std::vector<std::string>{"Status Scanning...", "Status Finished"}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(surveyed.Announced(), std::vector<std::string>{"Status Finished"});
+}
+
+// What a reader of the page hears, in order: the names of the parts shown, line by line.
+std::vector<std::string> ReadingOf(const CWnd& page) {
+    QAccessibleInterface* accessible =
+        QAccessible::queryAccessibleInterface(platform::testing::WidgetOf(page));
+    std::vector<std::string> read;
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        QAccessibleInterface* child = accessible->child(i);
+        const std::string name = child->text(QAccessible::Name).toStdString();
+        if (!child->state().invisible && !name.empty())
+            read.push_back(name);
+    }
+    return read;
+}
+
+// Each starts with its label; the values change with the link.
+void ExpectReadAs(const std::vector<std::string>& read, const std::vector<std::string>& labels) {
+    ASSERT_EQ(read.size(), labels.size()) << ::testing::PrintToString(read);
+    for (size_t i = 0; i < labels.size(); ++i)
+        EXPECT_EQ(read[i].substr(0, labels[i].size()), labels[i]) << read[i];
+}
+
+// Each value with its label (a label over two lines as one), line by line as the page shows
+// them, the labels not read again on their own; the graphs by their summary.
+TEST_F(PageTest, StatusAndStatisticsReadEachValueWithItsLabelInPageOrder) {
+    Start();
+    WlanSim_AdvanceMs(1500);
+    Tick(1);
+    ASSERT_TRUE(platform::testing::FireTimer(g_statusTab, 1));
+    ExpectReadAs(ReadingOf(g_statusTab),
+                 {"Connected To: HomeNet", "Network Mode: Infrastructure", "Channel: 6",
+                  "Transmit Rate: ", "Encryption: ", "Data Transmitted: ", "Data Received: ",
+                  "Signal Strength:", "Link Quality:"});
+
+    platform::testing::ClickTab(*dialog, res::main_dlg::IDC_TAB, kStatisticsTab);
+    platform::testing::GrabWindow(g_statisticsTab);
+    ExpectReadAs(
+        ReadingOf(g_statisticsTab),
+        {"Transmit/Receive Performance", "Current ", "Current ", "Transmit/Receive Statistics",
+         "Transmit Kbits: ", "Transmit Packets: ", "Receive Kbits: ", "Receive Packets: "});
 }
 
 }  // namespace

@@ -136,6 +136,13 @@ heard 5 "Site Survey panel" "the Site Survey page"
 heard 5 "^Site Survey\.$" "the list of networks by its name"
 heard 5 "table with 1 row" "the list of networks"
 step survey
+tab_to "Rescan push button"
+key space
+heard 10 "Status Finished" "the survey's end"
+step rescanned
+key shift+Tab
+heard 5 "table with 1 row" "the list of networks again"
+step back-to-list
 key Down
 heard 5 "HomeNet" "the network chosen"
 step chosen
