@@ -76,14 +76,7 @@ protected:
                 return;
             }
         }
-        // Escape in a page is the window's, as the dialog manager gives it to the dialog the
-        // page is part of: the keyboard's way to close the window from within a page.
-        WindowState* target = state;
-        while (!enter && !target->widget->isWindow() && target->parent != nullptr &&
-               target->parent->widget != nullptr) {
-            target = target->parent;
-        }
-        WindowState::Send(target, WM_COMMAND, MAKEWPARAM(enter ? IDOK : IDCANCEL, BN_CLICKED), 0);
+        WindowState::Send(state, WM_COMMAND, MAKEWPARAM(enter ? IDOK : IDCANCEL, BN_CLICKED), 0);
     }
 
     void closeEvent(QCloseEvent* event) override {

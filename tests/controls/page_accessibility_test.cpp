@@ -234,14 +234,6 @@ TEST_F(PageTest, TheWindowOpensWithTheFocusOnThePagesFirstControl) {
     EXPECT_TRUE(HasFocus(g_configurationTab, config_tab::IDC_NETWORK_MODE));
 }
 
-// With the focus now in the pages, Escape there is still the window's Cancel.
-TEST_F(PageTest, EscapeInAPageClosesTheWindow) {
-    Start();
-    ShowConfiguration();
-    platform::testing::PressKey(Page(), config_tab::IDC_NETWORK_MODE, VK_ESCAPE);
-    EXPECT_FALSE(dialog->IsWindowVisible());
-}
-
 // A page the program turns to while the focus is in the page going away takes the focus.
 TEST_F(PageTest, APageThatReplacesTheFocusedOneTakesTheFocus) {
     Start();

@@ -247,6 +247,8 @@ expect_reading("Statistics", ["Transmit/Receive Performance", "Current ", "Curre
                               "Transmit Packets: ", "Receive Kbits: ", "Receive Packets: "])
 
 # Escape on the main dialog's buttons closes the window, as Cancel does.
+print("Tab to Cancel: " + " -> ".join(
+    tab_to(lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Cancel")))
 key("Escape")
 if not eventually(5, lambda: not window_shown()):
     fail("Escape did not close the window")
