@@ -201,6 +201,40 @@ def named(name):
     return lambda n: n.name == name or (n.parent is not None and n.parent.name == name)
 
 
+# ---- Advanced Settings, a dialog of its own, by keys alone ---------------------------------
+print("Tab to Advanced Settings: " + " -> ".join(tab_to(
+    lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Advanced Settings")))
+key("space")
+
+
+def advanced_dialog():
+    for app in pyatspi.Registry.getDesktop(0):
+        for child in (app or []):
+            if child is not None and child.name == "Advanced Settings" and \
+                    child.getState().contains(pyatspi.STATE_SHOWING):
+                return child
+    return None
+
+
+advanced = eventually(5, advanced_dialog)
+if advanced is None:
+    fail("Space on Advanced Settings opened no window named so")
+if advanced.getRole() != pyatspi.ROLE_DIALOG:
+    fail("Advanced Settings is a %s" % advanced.getRoleName())
+lists = {n.name: value_of(n) for n in showing(advanced) if n.getRole() == pyatspi.ROLE_COMBO_BOX}
+print("Advanced Settings lists: %r" % lists)
+for name in ["Transmit Rate:", "Power Saving:", "Transmit Power:", "Preamble Type:"]:
+    if not lists.get(name):
+        fail("the list %r says no value: %r" % (name, lists))
+# Closed, it gives the keyboard back to the button it was opened from.
+key("Escape")
+if not eventually(5, lambda: advanced_dialog() is None):
+    fail("Escape did not close Advanced Settings")
+back = eventually(5, lambda: (lambda n: n if n is not None and n.name == "Advanced Settings"
+                              else None)(focused(top)))
+if back is None:
+    fail("after Advanced Settings the focus is on %s" % describe(focused(top)))
+
 print("Tab to the SSID: " + " -> ".join(tab_to(named("Network SSID:"))))
 key("ctrl+a")
 subprocess.run(["xdotool", "type", "--delay", "30", "KeyboardNet"], check=True)
