@@ -151,8 +151,11 @@ step connect
 key space
 heard 10 "Connected To:.*HomeNet" "the link after Connect"
 step connected
-# The meters are quiet while their levels stay within their bands.
+# The meters no longer speak each level as it comes; what they tell (a colour band entered)
+# comes with their names.
 sleep 4
-! grep -Eq "percent|%" "$speech" || fail "the meters chattered: $(tr '\n' '|' <"$speech")"
+! grep -Eq "percent|^[0-9]+ ?%" "$speech" || fail "the meters chattered: $(tr '\n' '|' <"$speech")"
+! grep -E "%" "$speech" | grep -Evq "^notification (Signal Strength|Link Quality): [0-9]+ %" ||
+    fail "a meter spoke without its name: $(tr '\n' '|' <"$speech")"
 step quiet
 [ -z "${ORCA_SPEECH:-}" ] || cp "$work/all-speech.txt" "$ORCA_SPEECH"
