@@ -110,24 +110,33 @@ INSTANTIATE_TEST_SUITE_P(Stops8And80, MeterBand,
                                            BandCase{"AcrossBothStops", 90, 0, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A meter tells its changes only when its bar clearly enters another colour band, or shows a
-// word instead of a level; the first level it shows is no change. Each time with its name.
-TEST_F(ControlTest, AMeterTellsTheBandsItEnters) {
-    CLevelMeterCtrl meter;
-    meter.SubclassDlgItem(kMeter, &dialog);
-    meter.m_nFirstStop = 8;
-    meter.m_nSecondStop = 80;
-    meter.m_bShowPercent = true;
-    dialog.ShowWindow(SW_SHOW);
-    WidgetOf(meter)->setAccessibleName("Signal Strength:");
-    WidgetOf(dialog)->activateWindow();
-    QApplication::setActiveWindow(WidgetOf(dialog));
-    platform::testing::AnnouncementRecorder told;
-    for (int pos : {50, 60, 82, 79, 86, 77, 83, 40, 74}) {
+// A shown meter with the Status page's stops and a name, and what it tells.
+class MeterTelling : public ControlTest {
+protected:
+    MeterTelling() {
+        meter.SubclassDlgItem(kMeter, &dialog);
+        meter.m_nFirstStop = 8;
+        meter.m_nSecondStop = 80;
+        meter.m_bShowPercent = true;
+        dialog.ShowWindow(SW_SHOW);
+        WidgetOf(meter)->setAccessibleName("Signal Strength:");
+    }
+    void Show(int pos) {
         meter.SetPos(pos);
         GrabWindow(meter);
         QCoreApplication::processEvents();  // told once the change is done
     }
+    CLevelMeterCtrl meter;
+    platform::testing::AnnouncementRecorder told;
+};
+
+// A meter tells its changes only when its bar clearly enters another colour band, or shows a
+// word instead of a level; the first level it shows is no change. Each time with its name.
+TEST_F(MeterTelling, OnlyTheBandsItEnters) {
+    WidgetOf(dialog)->activateWindow();
+    QApplication::setActiveWindow(WidgetOf(dialog));
+    for (int pos : {50, 60, 82, 79, 86, 77, 83, 40, 74})
+        Show(pos);
     meter.m_bShowPercent = false;
     meter.m_bShowAdHoc = true;
     meter.Invalidate(FALSE);
@@ -139,21 +148,12 @@ TEST_F(ControlTest, AMeterTellsTheBandsItEnters) {
 }
 
 // Not while the user is in another window.
-TEST_F(ControlTest, AMeterTellsNothingWhileItsWindowIsNotActive) {
-    CLevelMeterCtrl meter;
-    meter.SubclassDlgItem(kMeter, &dialog);
-    meter.m_nFirstStop = 8;
-    meter.m_nSecondStop = 80;
-    meter.m_bShowPercent = true;
-    dialog.ShowWindow(SW_SHOW);
+TEST_F(MeterTelling, NothingWhileItsWindowIsNotActive) {
     QWidget elsewhere;
     elsewhere.show();
-    platform::testing::AnnouncementRecorder told;
     for (int pos : {50, 90, 3}) {
         QApplication::setActiveWindow(&elsewhere);
-        meter.SetPos(pos);
-        GrabWindow(meter);
-        QCoreApplication::processEvents();
+        Show(pos);
     }
     EXPECT_TRUE(told.Announced().empty());
 }

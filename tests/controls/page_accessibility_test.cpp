@@ -126,20 +126,20 @@ QAccessibleInterface* AccessibleOf(const CWnd& dialog, int id) {
     return QAccessible::queryAccessibleInterface(ControlWidget(dialog, id));
 }
 
-std::vector<QAccessibleInterface*> SelectedChildren(QAccessibleInterface* box) {
-    std::vector<QAccessibleInterface*> selected;
-    for (int i = 0; i < box->childCount(); ++i)
-        if (box->child(i)->state().selected)
-            selected.push_back(box->child(i));
-    return selected;
+// The names of a box's children in the state asked for.
+bool Selected(const QAccessible::State& state) {
+    return state.selected;
 }
-
-std::vector<QAccessibleInterface*> FocusedChildren(QAccessibleInterface* box) {
-    std::vector<QAccessibleInterface*> focused;
+bool Focused(const QAccessible::State& state) {
+    return state.focused;
+}
+std::vector<std::string> ChildrenWhere(QAccessibleInterface* box,
+                                       bool (*has)(const QAccessible::State&)) {
+    std::vector<std::string> names;
     for (int i = 0; i < box->childCount(); ++i)
-        if (box->child(i)->state().focused)
-            focused.push_back(box->child(i));
-    return focused;
+        if (has(box->child(i)->state()))
+            names.push_back(box->child(i)->text(QAccessible::Name).toStdString());
+    return names;
 }
 
 // A drop-down list's value is its text, and the one selected child holds it too; while the box
@@ -159,17 +159,14 @@ TEST_F(PageTest, DropDownListsSayTheirValueAndItsChange) {
         QAccessibleTextInterface* text = box->textInterface();
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->text(0, text->characterCount()).toStdString(), shown);
-        const auto selected = SelectedChildren(box);
-        ASSERT_EQ(selected.size(), 1u);
-        EXPECT_EQ(selected[0]->text(QAccessible::Name).toStdString(), shown);
+        EXPECT_EQ(ChildrenWhere(box, test::Selected), std::vector<std::string>{shown});
     }
 
     platform::testing::PressKey(Page(), IDC_NETWORK_MODE, VK_UP);
     const std::string mode = Selected(IDC_NETWORK_MODE);
     ASSERT_EQ(mode, "802.11 Ad-Hoc (Computer-to-Computer)");
-    const auto focused = FocusedChildren(AccessibleOf(Page(), IDC_NETWORK_MODE));
-    ASSERT_EQ(focused.size(), 1u);
-    EXPECT_EQ(focused[0]->text(QAccessible::Name).toStdString(), mode);
+    EXPECT_EQ(ChildrenWhere(AccessibleOf(Page(), IDC_NETWORK_MODE), Focused),
+              std::vector<std::string>{mode});
 }
 
 TEST_F(PageTest, TheSecurityChoicesAreRadioButtons) {
