@@ -90,6 +90,7 @@ void CHistogramCtrl::OnPaint() {
         CStatic::OnPaint();
         return;
     }
+    Describe();  // the texts drawn may have changed since the last sample
     CPaintDC dc(this);
     CRect client;
     GetClientRect(client);
@@ -181,10 +182,10 @@ int HistogramColumnHeight(double v, int q) {
 }
 
 void CHistogramCtrl::Describe() {
-    // Screen readers get the two text lines as one summary, the current value first.
+    // Screen readers read the two text lines as one summary, the current value first.
     const auto part = [this](const std::string& label, double value) {
         return label + " " + std::to_string(Kilo(value)) + " " + m_strUnit;
     };
-    platform::SetAccessibleDescription(
-        *this, part(m_strCurrentLabel, m_dLast) + ", " + part(m_strPeakLabel, m_dPeak));
+    platform::SetShownText(*this,
+                           part(m_strCurrentLabel, m_dLast) + ", " + part(m_strPeakLabel, m_dPeak));
 }

@@ -187,7 +187,8 @@ std::vector<std::string> LevelMeterTexts(bool enabled, bool showPercent, bool sh
 void CLevelMeterCtrl::Describe() {
     // What the bar shows, for screen readers: nothing while it shows an empty box.
     std::string description;
-    if (m_nPos >= m_nLower && m_nPos <= m_nUpper) {
+    const bool inRange = m_nPos >= m_nLower && m_nPos <= m_nUpper;
+    if (inRange) {
         for (const std::string& text : LevelMeterTexts(IsWindowEnabled(), m_bShowPercent,
                                                        m_bShowAdHoc, m_nPos, m_nLower, m_nUpper)) {
             const size_t start = text.find_first_not_of(' ');
@@ -198,5 +199,27 @@ void CLevelMeterCtrl::Describe() {
             description.append(text, start);
         }
     }
-    platform::SetAccessibleDescription(*this, description);
+    const bool level = inRange && IsWindowEnabled() && m_bShowPercent && !m_bShowAdHoc;
+    platform::SetMeterText(*this, description, level);
+    // A change is told when the bar enters another colour band or shows a word instead.
+    const double percent = m_nUpper != m_nLower
+                               ? (double(m_nPos) - m_nLower) * 100.0 / (double(m_nUpper) - m_nLower)
+                               : 0.0;
+    const int band =
+        level ? LevelMeterBand(percent, m_nFirstStop, m_nSecondStop, m_nBandTold) : kNoBand;
+    if (band != m_nBandTold && !description.empty()) {
+        if (m_nBandTold != kBandNotYetTold)
+            platform::AnnounceValue(*this, description);
+        m_nBandTold = band;
+    }
+}
+
+int LevelMeterBand(double percent, int firstStop, int secondStop, int told) {
+    const auto bandOf = [&](double p) { return p < firstStop ? 0 : p < secondStop ? 1 : 2; };
+    const int band = bandOf(percent);
+    if (told < 0 || band == told)
+        return band;
+    // Taken back towards the band told by the margin: a level wavering at a stop stays there.
+    const double held = band > told ? percent - kLevelBandMargin : percent + kLevelBandMargin;
+    return bandOf(held) == told ? told : band;
 }

@@ -36,7 +36,11 @@ protected:
     void DrawBar(CDC* dc, const CRect& client, int length);
 
 private:
-    void Describe();  // as the accessible description, at each paint
+    void Describe();  // for screen readers, at each paint
+
+    static constexpr int kBandNotYetTold = -2;
+    static constexpr int kNoBand = -1;  // no level shown: a word, or nothing
+    int m_nBandTold = kBandNotYetTold;  // the band last told to screen readers
 
     // The full bar, drawn for the size and colours in m_barKey.
     struct BarKey {
@@ -51,6 +55,12 @@ private:
 // The colour of the 1-pixel frame around the whole bar on a face colour: the desktop's shadow
 // colour, made to stand out from the face.
 COLORREF LevelMeterFrameColour(COLORREF face);
+
+// The colour band a level in percent falls in (0 below the first stop, 1 below the second, 2
+// beyond), seen from the band `told` last (negative: none): the level must pass a stop by
+// kLevelBandMargin points to leave that band.
+constexpr int kLevelBandMargin = 5;
+int LevelMeterBand(double percent, int firstStop, int secondStop, int told);
 
 // The texts drawn centred over the bar, in order (both when both flags are set).
 std::vector<std::string> LevelMeterTexts(bool enabled, bool showPercent, bool showAdHoc, int pos,

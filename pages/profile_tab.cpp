@@ -4,6 +4,7 @@
 
 #include "pages/page_host.h"
 #include "pages/page_state.h"
+#include "platform/accessibility.h"
 #include "platform/shell.h"
 #include "resources/dialog_templates.h"
 #include "settings/settings_file.h"
@@ -64,6 +65,7 @@ void CProfileTab::OnInitPage() {
     OnCtlColor();
     LoadTexts();
     RefreshProfiles();
+    platform::AnnounceChanges(m_stcStatus);  // what Save, Delete and Activate did
 }
 
 void CProfileTab::LoadTexts() {

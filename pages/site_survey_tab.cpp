@@ -6,6 +6,7 @@
 
 #include "pages/page_host.h"
 #include "pages/radio_settings.h"
+#include "platform/accessibility.h"
 #include "platform/app.h"
 #include "platform/shell.h"
 #include "platform/system.h"
@@ -66,6 +67,7 @@ void CSiteSurveyTab::OnInitPage() {
     SplitResults();
     FillList(NetworksOfMode());
     LoadTexts();
+    platform::AnnounceChanges(m_stcStatus);
 }
 
 void CSiteSurveyTab::LoadTexts() {

@@ -5,6 +5,7 @@
 #include "adapter/adapter.h"
 #include "pages/page_host.h"
 #include "pages/page_state.h"
+#include "platform/accessibility.h"
 #include "platform/system.h"
 #include "resources/dialog_templates.h"
 #include "settings/language_table.h"
@@ -52,6 +53,7 @@ void CStatusTab::OnInitPage() {
     StartPageTimer(kRefreshTimer, kRefreshMs);
     m_bScanningText = true;
     UpdateData(FALSE);
+    platform::AnnounceChanges(*GetDlgItem(IDC_CONNECTED_TO));  // a link found or lost
 
     CWnd* value = GetDlgItem(IDC_CONNECTED_TO);
     value->GetWindowRect(m_rcValueOneLine);

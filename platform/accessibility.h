@@ -20,14 +20,33 @@
 
 namespace platform {
 
+// A status line: each change of the control's text is told to screen readers as it happens,
+// after the control's label, wherever the focus is.
+void AnnounceChanges(CWnd& control);
+
+// A bar that draws its own text (a meter) is read as it shows it: a level with its value and
+// `text` ("72 %") as description, a word instead of a level ("Ad-Hoc") after its name. Its
+// position's changes are not announced by themselves.
+void SetMeterText(CWnd& meter, const std::string& text, bool isLevel);
+
+// Tells screen readers `text` after the control's name, wherever the focus is, while the
+// control's window is the active one.
+void AnnounceValue(CWnd& control, const std::string& text);
+
+// A control that draws its own text (a chart's summary) is read as that text.
+void SetShownText(CWnd& control, const std::string& text);
+
 // A control that draws itself says what it shows: a meter its value text, a chart a summary.
 // Nothing happens while the control has no window, or when the text is unchanged.
 void SetAccessibleDescription(CWnd& control, const std::string& text);
 
 namespace detail {
 struct WindowState;
+void InstallAccessibleFactory();                    // before the first window is made
 void PrepareAccessibility(WindowState* dialog);     // once the dialog's controls exist
 void AccessibleLabelChanged(WindowState* control);  // after a control's text changed
+void DialogShown(WindowState* dialog);              // a dialog or page came into view
+void DialogClosing(WindowState* dialog);            // before a dialog or page is destroyed
 }  // namespace detail
 
 }  // namespace platform

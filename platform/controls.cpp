@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -132,6 +133,33 @@ public:
     int mark = -1;
 
 protected:
+    // The keyboard chooses as the mouse does: a row chosen with the keys is a click on it, and
+    // Enter a double click.
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            event->accept();
+            NotifyFrom(this, NM_DBLCLK);
+            return;
+        }
+        const QModelIndexList before = selectionModel()->selectedRows();
+        // The focus marks the first row current without choosing it: the first arrow key
+        // chooses that row rather than the one after it.
+        if ((key == Qt::Key_Down || key == Qt::Key_Up) && before.isEmpty() && currentRow() >= 0 &&
+            event->modifiers() == Qt::NoModifier) {
+            // Made current anew, so that the row is told as the focus moving to it.
+            const QModelIndex row = currentIndex();
+            selectionModel()->clearCurrentIndex();
+            selectionModel()->setCurrentIndex(
+                row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        } else {
+            QTableWidget::keyPressEvent(event);
+        }
+        if (selectionModel()->selectedRows() != before) {
+            NotifyFrom(this, NM_CLICK);
+        }
+    }
     void mousePressEvent(QMouseEvent* event) override {
         afterDoubleClick_ = false;
         QTableWidget::mousePressEvent(event);

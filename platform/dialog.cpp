@@ -309,6 +309,9 @@ BOOL CDialog::CreateFromTemplate(UINT templateId, CWnd* parent, bool modal) {
 }
 
 INT_PTR CDialog::DoModal() {
+    // The window the user was in gets the keyboard back, at the control he left it on, also
+    // where no window manager hands it back.
+    const QPointer<QWidget> before = QApplication::activeWindow();
     QEventLoop loop;
     modalLoop_ = &loop;
     modalEnded_ = false;
@@ -331,6 +334,9 @@ INT_PTR CDialog::DoModal() {
     }
     modalLoop_ = nullptr;
     DestroyWindow();
+    if (before != nullptr && before->isVisible()) {
+        before->activateWindow();
+    }
     return modalResult_;
 }
 

@@ -168,6 +168,7 @@ struct TestHooks {
     // May change the version reported, or fail the query of the record size asked.
     void (*overrideVersion)(DWORD* major, DWORD* minor, DWORD* build, bool extended,
                             bool* fails) = nullptr;
+    void (*hearAnnouncement)(const std::string& text) = nullptr;  // told to screen readers
 };
 inline TestHooks testHooks;
 // For the test library's FireWorkers and WorkerPeriods (periodic_worker.cpp).

@@ -38,6 +38,9 @@ struct BoxState {
 struct BeepState {
     std::vector<UINT> beeps;
 };
+struct AnnouncementState {
+    std::vector<std::string> texts;
+};
 struct VersionState {
     DWORD major, minor, build;
     bool extendedFails = false, basicFails = false;
@@ -88,6 +91,12 @@ bool InterceptBeep(UINT type) {
     }
     state->beeps.push_back(type);
     return true;
+}
+
+void HearAnnouncement(const std::string& text) {
+    if (AnnouncementState* state = Top<AnnouncementState>()) {
+        state->texts.push_back(text);
+    }
 }
 
 std::optional<UINT> ChooseFromMenu(HWND owner, POINT at,
@@ -148,8 +157,8 @@ void RunModalScript(CDialog& dialog) {
 // Each seam object pushes its state here; the platform asks the hooks from then on.
 template <typename State>
 void Push(std::unique_ptr<State> state) {
-    testHooks = {TimersAreManual, RunModalScript, AnswerMessageBox,
-                 InterceptBeep,   ChooseFromMenu, OverrideVersion};
+    testHooks = {TimersAreManual, RunModalScript,  AnswerMessageBox, InterceptBeep,
+                 ChooseFromMenu,  OverrideVersion, HearAnnouncement};
     Stack<State>().push_back(std::move(state));
 }
 
@@ -246,6 +255,16 @@ BeepRecorder::~BeepRecorder() {
 }
 const std::vector<UINT>& BeepRecorder::Beeps() const {
     return Top<detail::BeepState>()->beeps;
+}
+
+AnnouncementRecorder::AnnouncementRecorder() {
+    detail::Push<detail::AnnouncementState>(std::make_unique<detail::AnnouncementState>());
+}
+AnnouncementRecorder::~AnnouncementRecorder() {
+    Stack<detail::AnnouncementState>().pop_back();
+}
+const std::vector<std::string>& AnnouncementRecorder::Announced() const {
+    return Top<detail::AnnouncementState>()->texts;
 }
 
 NotificationArea::NotificationArea(bool present) : before_(detail::notificationAreaOverride) {

@@ -57,6 +57,17 @@ public:
     int Count() const { return static_cast<int>(Beeps().size()); }
 };
 
+// While it lives, what the program tells screen readers beside the focus (a status line's
+// change) is recorded, in order.
+class AnnouncementRecorder {
+public:
+    AnnouncementRecorder();
+    ~AnnouncementRecorder();
+    AnnouncementRecorder(const AnnouncementRecorder&) = delete;
+    AnnouncementRecorder& operator=(const AnnouncementRecorder&) = delete;
+    const std::vector<std::string>& Announced() const;
+};
+
 // ---- the desktop -----------------------------------------------------------------------------
 
 // While it lives, the desktop has a notification area or has none (EnsureApplication makes

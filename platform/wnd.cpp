@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "platform/accessibility.h"
 #include "platform/app.h"
 #include "platform/controls.h"
 #include "platform/dc.h"
@@ -131,6 +132,10 @@ protected:
             WindowState* state = StateOf(watched);
             if (state != nullptr && !state->isControl()) {
                 WindowState::Send(state, WM_SHOWWINDOW, event->type() == QEvent::Show, 0);
+                state = StateOf(watched);  // the handler may have ended the window
+                if (state != nullptr && event->type() == QEvent::Show) {
+                    DialogShown(state);
+                }
             }
             return false;
         }
@@ -163,6 +168,7 @@ void SetState(QWidget* widget, WindowState* state) {
 }
 
 QWidget* CreateWindowWidget(QWidget* parent, Qt::WindowFlags flags, WindowState* state) {
+    InstallAccessibleFactory();  // a control's accessible may be made while it is made
     auto* widget = new WindowWidget(parent, flags);
     SetState(widget, state);
     widget->installEventFilter(WindowEventFilter());
@@ -312,6 +318,7 @@ void WindowState::Destroy(WindowState* state) {
         WndData::Of(*owner).ownsWindow = false;
     }
     if (state->widget != nullptr) {
+        DialogClosing(state);
         SetState(state->widget, nullptr);
         state->widget->hide();
         state->widget->deleteLater();

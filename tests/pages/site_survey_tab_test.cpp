@@ -246,6 +246,28 @@ const SecuredNetwork kSecured[] = {
 INSTANTIATE_TEST_SUITE_P(Survey, SurveySecurity, ::testing::ValuesIn(kSecured),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The keyboard alone: the first Down chooses the row the focus marks, a row chosen with the
+// arrow keys enables Connect as a click does, and Enter is a double click on it.
+TEST_F(SurveyPage, TheKeyboardChoosesAndConnectsAsTheMouseDoes) {
+    StartIn(kThreeNetworks);
+    ShowSurvey();
+    PressKey(Page(), IDC_NETWORK_LIST, VK_DOWN);
+    EXPECT_EQ(List().GetSelectionMark(), 0);
+    EXPECT_TRUE(ConnectEnabled());
+    PressKey(Page(), IDC_NETWORK_LIST, VK_DOWN);
+    EXPECT_EQ(List().GetSelectionMark(), 1);
+    PressKey(Page(), IDC_NETWORK_LIST, VK_UP);
+    EXPECT_EQ(List().GetSelectionMark(), 0);
+    EXPECT_TRUE(ConnectEnabled());
+    EXPECT_EQ(beeps.Count(), 0);
+
+    StartJournal();
+    PressKey(Page(), IDC_NETWORK_LIST, VK_RETURN);
+    EXPECT_EQ(Stored(0).ssid, "Alpha");
+    EXPECT_TRUE(Journalled("API_SetSSID(\"Alpha\")"));
+    EXPECT_EQ(g_currentPage, static_cast<CTabPage*>(&g_statusTab));
+}
+
 TEST_F(SurveyPage, WithoutASelectionTheListBeeps) {
     StartIn(kThreeNetworks);
     ShowSurvey();
@@ -255,6 +277,9 @@ TEST_F(SurveyPage, WithoutASelectionTheListBeeps) {
     const ProfileRecord working = g_workingSettings;
     DoubleClickListItem(Page(), IDC_NETWORK_LIST, -1);
     EXPECT_GE(beeps.Count(), 2);
+    const int afterDoubleClick = beeps.Count();
+    PressKey(Page(), IDC_NETWORK_LIST, VK_RETURN);  // Enter is a double click
+    EXPECT_EQ(beeps.Count(), afterDoubleClick + 1);
     EXPECT_EQ(g_workingSettings, working);
     EXPECT_EQ(g_currentPage, static_cast<CTabPage*>(&g_siteSurveyTab));
 }

@@ -89,14 +89,25 @@ TEST_P(ControlNames, ComeFromTheirLabels) {
 
 INSTANTIATE_TEST_SUITE_P(
     Template, ControlNames,
-    ::testing::Values(
-        NameCase{"EditAfterStaticWithoutTheMnemonicMark", kNameEdit, "Name:"},
-        NameCase{"ComboAfterRadioButton", kKeyIndex, "Manual Entry"},
-        NameCase{"EditPastAnotherControlTakesTheLabelOfItsLine", kKeyEdit, "Manual Entry"},
-        NameCase{"ProgressBarInACaptionedGroup", kStatusProgress, "Status"},
-        NameCase{"SliderUnderItsTitle", kThreshold, "Threshold:"},
-        NameCase{"MeterTakesTheLabelOfItsLineNotTheValueBeforeIt", kMeter, "Quality:"}),
+    ::testing::Values(NameCase{"EditAfterStaticWithoutTheMnemonicMark", kNameEdit, "Name:"},
+                      NameCase{"ComboAfterRadioButton", kKeyIndex, "Manual Entry"},
+                      NameCase{"ProgressBarInACaptionedGroup", kStatusProgress, "Status"},
+                      NameCase{"SliderUnderItsTitle", kThreshold, "Threshold:"},
+                      NameCase{"MeterTakesTheLabelOfItsLineNotTheValueBeforeIt", kMeter,
+                               "Quality:"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A field right after a list on its line holds what the list chooses: it is named by the
+// list's value, not by the label before both, and follows the choice.
+TEST_F(Accessibility, AFieldAfterAListIsNamedByTheListsValue) {
+    auto& keys = static_cast<CComboBox&>(*dialog.GetDlgItem(kKeyIndex));
+    keys.AddString("Key 1:");
+    keys.AddString("Key 2:");
+    keys.SetCurSel(1);
+    EXPECT_EQ(NameOf(Widget(kKeyEdit)), "Key 2:");
+    keys.SetCurSel(0);
+    EXPECT_EQ(NameOf(Widget(kKeyEdit)), "Key 1:");
+}
 
 TEST_F(Accessibility, NamesFollowTheirLabelsThroughTranslation) {
     dialog.GetDlgItem(kNameLabel)->SetWindowText("&Kennung:");
@@ -104,7 +115,6 @@ TEST_F(Accessibility, NamesFollowTheirLabelsThroughTranslation) {
     dialog.GetDlgItem(kStatusGroup)->SetWindowText("Zustand");
     EXPECT_EQ(NameOf(Widget(kNameEdit)), "Kennung:");
     EXPECT_EQ(NameOf(Widget(kKeyIndex)), "Manuell & sofort");
-    EXPECT_EQ(NameOf(Widget(kKeyEdit)), "Manuell & sofort");
     EXPECT_EQ(NameOf(Widget(kStatusProgress)), "Zustand");
 }
 
