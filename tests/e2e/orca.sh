@@ -51,13 +51,17 @@ key() {
     xdotool key --clearmodifiers "$@"
     sleep 0.3
 }
-# tab_to <regex>: Tab until Orca says it.
+# tab_to [--back] <regex>: Tab (Shift+Tab) until Orca says it, each time waiting for what Orca
+# says about where the focus went.
 tab_to() {
-    local tries
+    local back= tries
+    [ "$1" != --back ] || { back=shift+; shift; }
     for tries in $(seq 1 20); do
         : >"$speech"
-        key Tab
-        said 1 "$1" && return 0
+        key "${back}Tab"
+        said 3 "[a-z]" || continue
+        sleep 0.3 # the rest of what is said about it
+        grep -Eq "$1" "$speech" && return 0
     done
     fail "Tab never reached /$1/"
 }
@@ -99,10 +103,7 @@ tab_to "Enable Encryption check box"
 key space
 heard 5 "Key 1: password text" "the key field the program focused"
 step key-field
-for tries in 1 2 3 4 5 6; do
-    key shift+Tab
-    said 1 "Enable Encryption check box" && break
-done
+tab_to --back "Enable Encryption check box"
 key space
 heard 5 "not checked" "encryption turned off again"
 step encryption-off
