@@ -517,6 +517,11 @@ class AnnouncerAccessible : public QAccessibleWidget {
 public:
     explicit AnnouncerAccessible(QWidget* announcer)
         : QAccessibleWidget(announcer, QAccessible::Notification) {}
+    // Of the program rather than of its window: a screen reader reads a notification after
+    // the window it is in, and would read the whole window before each one.
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(qApp);
+    }
     QString text(QAccessible::Text kind) const override {
         return kind == QAccessible::Name ? widget()->accessibleName() : QString();
     }

@@ -4,14 +4,26 @@
 // keyboard users get from dialogs. Every dialog made from a template is prepared once its
 // controls exist:
 // - an edit, combo box, list, slider or progress bar is named after its label: the static
-//   text, check box or radio button nearest to its left on the same line, else the
+//   text, check box or radio button nearest to its left on the same line (for an edit right
+//   after a drop-down list: that list's value, which chooses what the edit holds), else the
 //   innermost group box around it with a caption, else a static text right before it and
-//   above it. The name follows the label's text when it changes (translations), without
-//   the '&' of a mnemonic. A static label's '&' makes Alt+letter move the focus to the
-//   control it names. A combo box's value is its text.
-// - Tab leaves a list rather than walking its cells;
+//   above it; a list without any, on a page, after the page. The name follows the label's
+//   text when it changes (translations), without the '&' of a mnemonic. A static label's '&'
+//   makes Alt+letter move the focus to the control it names. A static right under an edit
+//   is its description (a hint).
+// - a static that shows a value is read with its label, the static ending in ':' left of it
+//   on its line (with a static stacked on that one: "Transmit" over "Kbits:"); such labels,
+//   and those of meters, are not read again on their own. A dialog's parts are read line by
+//   line from the top, each line from the left.
+// - a drop-down list's value is its text and its one selected child, which takes the focus
+//   when an arrow key changes the value; radio buttons are radio buttons; a window is a
+//   dialog, a page a panel named after its tab.
+// - Tab leaves a list rather than walking its cells; the arrow keys choose a list's row as a
+//   click does (NM_CLICK), Enter is a double click (NM_DBLCLK);
 // - a tab control also turns with Ctrl+Tab, Ctrl+PgDn (next) and Ctrl+Shift+Tab,
-//   Ctrl+PgUp (previous), as a choice of the user (TCN_SELCHANGE).
+//   Ctrl+PgUp (previous), as a choice of the user (TCN_SELCHANGE), and the focus goes into
+//   the new page. A window opens with the focus on its page's first control, and a page
+//   that replaces the focused one takes the focus.
 // Buttons, check boxes, group boxes and statics are named by their own text; the focus
 // moves in template order, the order the controls are made in.
 #include <string>
@@ -36,8 +48,8 @@ void AnnounceValue(CWnd& control, const std::string& text);
 // A control that draws its own text (a chart's summary) is read as that text.
 void SetShownText(CWnd& control, const std::string& text);
 
-// A control that draws itself says what it shows: a meter its value text, a chart a summary.
-// Nothing happens while the control has no window, or when the text is unchanged.
+// A control's description, what a reader hears after its name and value. Nothing happens
+// while the control has no window, or when the text is unchanged.
 void SetAccessibleDescription(CWnd& control, const std::string& text);
 
 namespace detail {

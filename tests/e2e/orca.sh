@@ -5,6 +5,7 @@
 # a change on the Configuration page applied, a Save on the Profile page, and a Connect from the
 # Site Survey; after each step the speech must hold what a user needs to hear.
 # Orca refuses root: as root, everything on the display runs as corvane-e2e (desktop_lib.sh).
+# ORCA_SPEECH=<file> keeps all that was said, step by step.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/desktop_lib.sh"
 
@@ -22,6 +23,7 @@ mkdir -p "$work/data" "$work/config" "$work/speechd/modules"
 # speech-dispatcher with our module as its only one, on a socket of the scenario's own.
 speech="$work/speech.txt"
 : >"$speech"
+: >"$work/all-speech.txt"
 ln -s "$here/speech_to_file.py" "$work/speechd/modules/sd_file"
 cat >"$work/speechd/speechd.conf" <<'EOF'
 AddModule "file" "sd_file" ""
@@ -36,8 +38,7 @@ wait_for 5 test -S "$work/runtime/speechd.sock" || fail "no speech-dispatcher: $
 
 first_run_settings
 start_corvane_on xcb
-spawn orca --replace --debug-file="$work/orca-debug.txt" >>orca.log 2>&1
-orca_pid=$last_pid
+spawn orca --replace >>orca.log 2>&1
 
 # said <seconds> <extended regex>: the speech since the last step comes to hold a match.
 said() { wait_for "$1" grep -Eq "$2" "$speech"; }
@@ -51,13 +52,17 @@ key() {
     xdotool key --clearmodifiers "$@"
     sleep 0.3
 }
-# tab_to <regex>: Tab until Orca says it.
+# tab_to [--back] <regex>: Tab (Shift+Tab) until Orca says it, each time waiting for what Orca
+# says about where the focus went.
 tab_to() {
-    local tries
+    local back= tries
+    [ "$1" != --back ] || { back=shift+; shift; }
     for tries in $(seq 1 20); do
         : >"$speech"
-        key Tab
-        said 1 "$1" && return 0
+        key "${back}Tab"
+        said 3 "[a-z]" || continue
+        sleep 0.3 # the rest of what is said about it
+        grep -Eq "$1" "$speech" && return 0
     done
     fail "Tab never reached /$1/"
 }
@@ -99,10 +104,7 @@ tab_to "Enable Encryption check box"
 key space
 heard 5 "Key 1: password text" "the key field the program focused"
 step key-field
-for tries in 1 2 3 4 5 6; do
-    key shift+Tab
-    said 1 "Enable Encryption check box" && break
-done
+tab_to --back "Enable Encryption check box"
 key space
 heard 5 "not checked" "encryption turned off again"
 step encryption-off
