@@ -24,7 +24,8 @@ mkdir -p "$work/data" "$work/config" "$work/speechd/modules"
 speech="$work/speech.txt"
 : >"$speech"
 : >"$work/all-speech.txt"
-ln -s "$here/speech_to_file.py" "$work/speechd/modules/sd_file"
+# A copy: the checkout may be private to root, and the module runs as corvane-e2e.
+install -m 0755 "$here/speech_to_file.py" "$work/speechd/modules/sd_file"
 cat >"$work/speechd/speechd.conf" <<'EOF'
 AddModule "file" "sd_file" ""
 DefaultModule file
