@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "pages/page_host.h"
 #include "pages/radio_settings.h"
@@ -185,7 +186,8 @@ void CSiteSurveyTab::SelectNetwork(int index) {
     const ProfileRecord joined = survey::Joined(g_workingSettings, network);
     // Settings the file cannot hold are refused before anything changes.
     if (const char* refusal = CProfileStore::StoreRefusal(joined)) {
-        if (refusal == CProfileStore::kMsgSsidNotStorable)
+        // By text: each unit may hold its own copy of the literal.
+        if (std::string_view(refusal) == CProfileStore::kMsgSsidNotStorable)
             refusal = kMsgNetworkNameNotStorable;
         ShowWarningFor(*this, refusal);
         return;
