@@ -114,7 +114,7 @@ CMainDlg::CMainDlg(CWnd* parent) : CDialog(res::IDD_MAIN, parent) {
         return 0;
     });
     platform::AcceptFromOtherPrograms(*this, {kMsgExit, kMsgHandOver, kMsgShow});
-    // Unplugging is noticed by the timers; a removal query is never refused.
+    // Unplugging is noticed by the adapter's 500 ms reading; a removal query is never refused.
     OnMessage(WM_DEVICECHANGE, [](WPARAM, LPARAM) { return TRUE; });
     OnMessage(WM_SHOWWINDOW, [this](WPARAM shown, LPARAM) {
         m_shown = shown != FALSE;
