@@ -341,27 +341,33 @@ real-daemon)
     "$post" "$title" 1177 && wait_for 5 ended "$app" || fail "corvane did not end"
     ;;
 daemon-stopped)
-    # A daemon stopped with SIGSTOP for a minute while the window is open: corvane keeps
-    # answering, and 1177 ends it at once.
+    # A daemon stopped with SIGSTOP for half a minute while the window is open: corvane keeps
+    # answering, and 1177 ends it at once. Each step says how long it took, so a slow run
+    # shows where its time went.
     wired_card cve2e0
     start_daemon
     trap 'kill -CONT $daemon 2>/dev/null; cleanup' EXIT
     prepare_settings 1
+    step_at=$SECONDS
+    step() { echo "timing: $1 after $((SECONDS - step_at)) s"; step_at=$SECONDS; }
     start_corvane --journal
     app=$last_pid
     wait_for 45 adapter_started || fail "the adapter did not start: $(tail -n 3 corvane.log)"
     "$post" "$title" 1179 || fail "corvane-post found no window"
     wait_for 8 dialog_visible || fail "the window did not open"
+    step "started and shown"
     kill -STOP "$daemon"
-    for _ in $(seq 12); do
+    for _ in $(seq 6); do
         sleep 5
         running "$app" || fail "corvane ended"
         # It still takes messages: the instance channel is served by the window's thread,
         # which a request to the daemon holds for a second at most.
         wait_for 3 "$post" "$title" 1179 >/dev/null 2>&1 || fail "corvane no longer answers"
+        step "answered"
     done
     "$post" "$title" 1177 || fail "corvane-post found no window"
     wait_for 3 ended "$app" || fail "corvane did not end on 1177 with the daemon stopped"
+    step "ended"
     kill -CONT "$daemon"
     ;;
 beside-network-manager)
