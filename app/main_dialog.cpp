@@ -118,6 +118,9 @@ CMainDlg::CMainDlg(CWnd* parent) : CDialog(res::IDD_MAIN, parent) {
     OnMessage(WM_DEVICECHANGE, [](WPARAM, LPARAM) { return TRUE; });
     OnMessage(WM_SHOWWINDOW, [this](WPARAM shown, LPARAM) {
         m_shown = shown != FALSE;
+        // Shown, every reading reaches the window: a thread reading first would only add a
+        // wakeup to each.
+        m_sampler.OnWindowThread(shown != FALSE);
         // What was read while hidden shows at once: the histograms are whole.
         if (shown != FALSE && m_sampler.Running())
             TakeSampled();
@@ -430,9 +433,14 @@ void CMainDlg::TakeSampled() {
     g_statusTab.FollowLinkState();
     g_statusTab.UpdateTrayIcon(g_linkStatus.signalStrength);
     UpdateTabSet(taken.xpConfig);
-    FollowLiveChannel();
-    if (!taken.hasChannel)
+    if (!taken.hasChannel) {
         ShowWindow(SW_HIDE);
+        return;
+    }
+    // The page first: a Status page that notes a new link's channel ends the live one.
+    if (g_currentPage != nullptr && g_currentPage->GetSafeHwnd())
+        g_currentPage->TakeReading();
+    FollowLiveChannel();
 }
 
 void CMainDlg::FollowLiveChannel() {

@@ -9,8 +9,6 @@ namespace {
 
 using namespace res::stats_tab;
 
-constexpr UINT_PTR kRefreshTimer = 1;
-constexpr UINT kRefreshMs = 500;
 constexpr int kLabelStripWidth = 47;
 constexpr int kGridLines = 6;
 constexpr double kScaleMaximum = 100'000'000;
@@ -57,24 +55,22 @@ void CStatisticsTab::OnInitPage() {
     m_histRx.m_clrBar = RGB(0, 255, 0);
     UpdateData(FALSE);
     RedrawWindow();
-    StartPageTimer(kRefreshTimer, kRefreshMs);
     LoadTexts();
 }
 
-void CStatisticsTab::OnTimer(UINT_PTR id) {
-    // Both strips follow the desktop's colours, also while the adapter is away.
+// Each 500 ms reading redraws the page in the same wakeup.
+void CStatisticsTab::OnReading() {
+    // Both strips follow the desktop's colours.
     for (CHistogramCtrl* histogram : {&m_histTx, &m_histRx}) {
         histogram->m_clrLabelBack = GetSysColor(COLOR_BTNFACE);
         histogram->m_clrLabelText = GetSysColor(COLOR_BTNSHADOW);
     }
     if (g_adapterReady == 1)
         ShowPackets();
-    CTabPage::OnTimer(id);
 }
 
 void CStatisticsTab::OnPageShownAgain() {
-    if (g_adapterReady == 1)
-        ShowPackets();
+    OnReading();
 }
 
 void CStatisticsTab::AddTrafficSample(std::uint32_t txBytesDelta, std::uint32_t rxBytesDelta) {

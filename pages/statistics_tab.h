@@ -24,7 +24,7 @@ public:
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void OnInitPage() override;
-    void OnTimer(UINT_PTR id) override;
+    void OnReading() override;
     void OnPageShownAgain() override;
 
 private:

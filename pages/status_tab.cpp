@@ -15,9 +15,7 @@ namespace {
 using namespace res::status_tab;
 
 constexpr const char* kProductText = "VORLANX KX4036E";
-constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT_PTR kChannelTimer = 2;
-constexpr UINT kRefreshMs = 500;
 constexpr UINT kChannelMs = 100;
 constexpr DWORD kLinkUpPauseMs = 100;
 constexpr const char* kScanning = "Scanning...";
@@ -50,7 +48,6 @@ void CStatusTab::DoDataExchange(CDataExchange* pDX) {
 
 void CStatusTab::OnInitPage() {
     CentreLogo(m_logo, false);
-    StartPageTimer(kRefreshTimer, kRefreshMs);
     m_bScanningText = true;
     UpdateData(FALSE);
     platform::AnnounceChanges(*GetDlgItem(IDC_CONNECTED_TO));  // a link found or lost
@@ -70,18 +67,19 @@ void CStatusTab::OnInitPage() {
 }
 
 void CStatusTab::OnTimer(UINT_PTR id) {
-    if (id == kRefreshTimer) {
-        RefreshStatus();
-        FollowLiveChannel();
-    } else if (id == kChannelTimer) {
+    if (id == kChannelTimer)
         ShowChannel();
-    }
     CTabPage::OnTimer(id);
 }
 
-void CStatusTab::OnPageShownAgain() {
+// Each 500 ms reading refreshes the page in the same wakeup.
+void CStatusTab::OnReading() {
     RefreshStatus();
     FollowLiveChannel();
+}
+
+void CStatusTab::OnPageShownAgain() {
+    OnReading();
 }
 
 void CStatusTab::LoadTexts() {

@@ -34,6 +34,12 @@ public:
         return TRUE;
     }
 
+    // The adapter's 500 ms reading has been taken into the globals: a page in view shows it.
+    void TakeReading() {
+        if (IsWindowVisible())
+            OnReading();
+    }
+
 protected:
     // The page's own set-up, with its controls attached and loaded.
     virtual void OnInitPage() = 0;
@@ -75,6 +81,7 @@ protected:
         }
     }
     virtual void OnPageShownAgain() {}
+    virtual void OnReading() {}
 
 private:
     struct Loading {

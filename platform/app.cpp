@@ -14,6 +14,7 @@
 
 namespace {
 CWinApp* g_app = nullptr;
+constexpr const char* kNoShm = "QT_XCB_NO_MITSHM";
 
 // Qt ends the program with exit(1) from inside the message loop when the display goes away
 // (a logout, a display server that dies). Static objects would then be destroyed while the
@@ -42,7 +43,15 @@ int CWinApp::Run(int argc, char** argv) {
     std::unique_ptr<QApplication> app;
     if (QCoreApplication::instance() == nullptr) {
         s_argc = argc;
+        // Each shared-memory flush costs the X server and Qt's event thread a wakeup more than
+        // a plain one; the windows' flushes are a few small rectangles twice a second. Not
+        // passed on to programs started from here.
+        const bool shmChosen = qEnvironmentVariableIsSet(kNoShm);
+        if (!shmChosen)
+            qputenv(kNoShm, "1");
         app = std::make_unique<QApplication>(s_argc, argv);
+        if (!shmChosen)
+            qunsetenv(kNoShm);
     }
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         gui->setQuitOnLastWindowClosed(false);  // a tray program lives with its windows hidden

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -24,6 +25,9 @@ struct PeriodicWorker::State {
     int stopFd = -1;  // an eventfd: readable once Stop is asked
     bool running = false;
     bool manual = false;
+    bool onWindowThread = false;
+    std::chrono::steady_clock::time_point due;  // the next run's; the thread's own while it runs
+    std::unique_ptr<QTimer> timer;              // runs on the window thread
     std::atomic<bool> posted{false};
     std::atomic<unsigned> generation{0};  // a delivery of an earlier start is dropped
     std::thread thread;
@@ -54,10 +58,21 @@ void Post(const std::shared_ptr<PeriodicWorker::State>& state) {
         Qt::QueuedConnection);
 }
 
-// Sleeps until the next run is due, or until Stop writes to the stop descriptor.
+using Clock = std::chrono::steady_clock;
+
+// The run after one due at `due`: runs that fell due while that one was late are merged.
+Clock::time_point NextDue(Clock::time_point due, std::chrono::milliseconds period) {
+    due += period;
+    const auto now = Clock::now();
+    if (due <= now)
+        due += (now - due) / period * period + period;
+    return due;
+}
+
+// Sleeps until the next run is due, or until Stop writes to the stop descriptor; leaves the
+// next due time in the state for whoever runs on.
 void Run(const std::shared_ptr<PeriodicWorker::State>& state) {
-    using Clock = std::chrono::steady_clock;
-    auto due = Clock::now() + state->period;
+    auto& due = state->due;
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now());
         pollfd stop{state->stopFd, POLLIN, 0};
@@ -68,10 +83,54 @@ void Run(const std::shared_ptr<PeriodicWorker::State>& state) {
             continue;  // interrupted, or woken a little early
         if (state->work())
             Post(state);
-        due += state->period;
-        const auto now = Clock::now();
-        if (due <= now)
-            due += (now - due) / state->period * state->period + state->period;
+        due = NextDue(due, state->period);
+    }
+}
+
+// The window thread's runs: one single-shot timer, set each time for the next due time.
+void ArmTimer(const std::shared_ptr<PeriodicWorker::State>& state) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(state->due - Clock::now());
+    state->timer->start(std::max(left, std::chrono::milliseconds(0)));
+}
+
+void RunOnWindowThread(const std::shared_ptr<PeriodicWorker::State>& state) {
+    const unsigned generation = state->generation;
+    state->due = NextDue(state->due, state->period);
+    ArmTimer(state);  // first: the work or its delivery may stop the worker
+    if (state->work())
+        Deliver(state, generation);
+}
+
+// Starts the runs where the state says, from the due time it holds.
+void Resume(const std::shared_ptr<PeriodicWorker::State>& state) {
+    if (state->onWindowThread) {
+        if (state->timer == nullptr) {
+            state->timer = std::make_unique<QTimer>();
+            state->timer->setSingleShot(true);
+            state->timer->setTimerType(Qt::PreciseTimer);
+            QObject::connect(state->timer.get(), &QTimer::timeout, [weak = std::weak_ptr(state)] {
+                if (const auto alive = weak.lock())
+                    RunOnWindowThread(alive);
+            });
+        }
+        ArmTimer(state);
+        return;
+    }
+    if (state->stopFd < 0)
+        state->stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    state->thread = std::thread([state] { Run(state); });
+}
+
+// Ends the runs, wherever they take place; the due time stays.
+void Pause(PeriodicWorker::State& state) {
+    if (state.timer != nullptr)
+        state.timer->stop();
+    if (state.thread.joinable()) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(state.stopFd, &one, sizeof one);
+        state.thread.join();
+        uint64_t drained = 0;
+        [[maybe_unused]] const ssize_t read = ::read(state.stopFd, &drained, sizeof drained);
     }
 }
 
@@ -82,6 +141,8 @@ PeriodicWorker::PeriodicWorker() : state_(std::make_shared<State>()) {}
 
 PeriodicWorker::~PeriodicWorker() {
     Stop();
+    if (state_->stopFd >= 0)
+        ::close(state_->stopFd);
 }
 
 void PeriodicWorker::Start(std::chrono::milliseconds period, std::function<bool()> work,
@@ -97,20 +158,14 @@ void PeriodicWorker::Start(std::chrono::milliseconds period, std::function<bool(
         detail::ManualWorkers().push_back(state_);
         return;
     }
-    state_->stopFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    state_->thread = std::thread([state = state_] { detail::Run(state); });
+    state_->due = std::chrono::steady_clock::now() + state_->period;
+    detail::Resume(state_);
 }
 
 void PeriodicWorker::Stop() {
     if (!state_->running)
         return;
-    if (state_->thread.joinable()) {
-        const uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(state_->stopFd, &one, sizeof one);
-        state_->thread.join();
-        ::close(state_->stopFd);
-        state_->stopFd = -1;
-    }
+    detail::Pause(*state_);
     ++state_->generation;
     state_->posted = false;
     state_->running = false;
@@ -118,6 +173,16 @@ void PeriodicWorker::Stop() {
         const auto worker = weak.lock();
         return worker == nullptr || worker == state_;
     });
+}
+
+void PeriodicWorker::OnWindowThread(bool onWindowThread) {
+    if (state_->onWindowThread == onWindowThread)
+        return;
+    state_->onWindowThread = onWindowThread;
+    if (state_->running && !state_->manual) {
+        detail::Pause(*state_);
+        detail::Resume(state_);
+    }
 }
 
 bool PeriodicWorker::Running() const {

@@ -12,8 +12,11 @@ namespace platform {
 // is due one period after the one before (runs that fall due while one is late are merged, as
 // a window timer's ticks are). When `work` returns true, `deliver` runs on the window thread;
 // deliveries not yet made are merged, so `deliver` takes whatever `work` left since the last.
-// Under testing::ManualTimers no thread starts: testing::FireWorkers runs the work, and the
-// delivery it asks for, at once on the calling thread.
+// OnWindowThread(true) moves the runs onto the window thread, on the same clock, each
+// delivery following its run at once: for work that is delivered at every run, a thread of
+// its own would only add a wakeup to each. Under testing::ManualTimers no thread or timer
+// starts: testing::FireWorkers runs the work, and the delivery it asks for, at once on the
+// calling thread.
 class PeriodicWorker {
 public:
     PeriodicWorker();
@@ -28,6 +31,8 @@ public:
     // window thread.
     void Stop();
     bool Running() const;
+    // Where the runs take place, also across Stop and Start; off the window thread at first.
+    void OnWindowThread(bool onWindowThread);
     std::chrono::milliseconds Period() const;
 
     struct State;

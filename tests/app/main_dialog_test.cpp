@@ -788,10 +788,8 @@ TEST_F(MainDialogTest, AnApplyThatIsRefusedKeepsTheChannelOfTheNetwork) {
         for (int i = 0; i < times; ++i) {
             WlanSim_AdvanceMs(100);
             Tick(2);
-            if (i % 5 == 4) {
-                Tick(1);
-                platform::testing::FireTimer(g_statusTab, 1);
-            }
+            if (i % 5 == 4)
+                Tick(1);  // the reading, and the Status page's refresh with it
         }
     };
     g_workingSettings.ssid = "Office";

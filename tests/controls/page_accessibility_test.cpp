@@ -106,7 +106,7 @@ TEST_F(PageTest, TheStatusPagesMetersSayTheLinksValues) {
     Start();
     WlanSim_AdvanceMs(1500);
     Tick(1);
-    ASSERT_TRUE(platform::testing::FireTimer(g_statusTab, 1));
+    g_statusTab.TakeReading();
     ASSERT_GT(g_linkStatus.signalStrength, 0);
     for (auto [id, value] :
          {std::pair{status_tab::IDC_SIGNAL_METER, g_linkStatus.signalStrength},
@@ -289,7 +289,7 @@ TEST_F(PageTest, StatusAndStatisticsReadEachValueWithItsLabelInPageOrder) {
     Start();
     WlanSim_AdvanceMs(1500);
     Tick(1);
-    ASSERT_TRUE(platform::testing::FireTimer(g_statusTab, 1));
+    g_statusTab.TakeReading();
     ExpectReadAs(ReadingOf(g_statusTab),
                  {"Connected To: HomeNet", "Network Mode: Infrastructure", "Channel: 6",
                   "Transmit Rate: ", "Encryption: ", "Data Transmitted: ", "Data Received: ",

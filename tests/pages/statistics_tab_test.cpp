@@ -7,7 +7,6 @@ namespace test {
 namespace {
 
 using namespace res::stats_tab;
-using platform::testing::FireTimer;
 using platform::testing::GrabWindow;
 
 struct DeltaCase {
@@ -105,12 +104,12 @@ TEST_F(StatisticsPage, TenHiddenMinutesLeaveEverySampleOfTheirTraffic) {
     }
 }
 
-TEST_F(StatisticsPage, WithTheAdapterAbsentATickOnlyFollowsTheFaceColour) {
+TEST_F(StatisticsPage, WithTheAdapterAbsentAReadingOnlyFollowsTheFaceColour) {
     Open();
     dialog->SelectTab(kStatisticsTab);
     g_statistics.txPackets = 10;
     g_statistics.rxPackets = 0x80000000u;
-    ASSERT_TRUE(FireTimer(g_statisticsTab, 1));
+    g_statisticsTab.TakeReading();
     EXPECT_EQ(TextOf(g_statisticsTab, IDC_TX_PACKETS), "10");
     EXPECT_EQ(TextOf(g_statisticsTab, IDC_RX_PACKETS), "-2147483648");
 
@@ -118,7 +117,7 @@ TEST_F(StatisticsPage, WithTheAdapterAbsentATickOnlyFollowsTheFaceColour) {
     g_statistics.txPackets = 20;
     platform::testing::SystemColor face(COLOR_BTNFACE, RGB(45, 45, 48));
     platform::testing::SystemColor shadow(COLOR_BTNSHADOW, RGB(90, 90, 96));
-    ASSERT_TRUE(FireTimer(g_statisticsTab, 1));
+    g_statisticsTab.TakeReading();
     EXPECT_EQ(TextOf(g_statisticsTab, IDC_TX_PACKETS), "10");
     for (CHistogramCtrl* histogram : {&g_statisticsTab.m_histTx, &g_statisticsTab.m_histRx}) {
         EXPECT_EQ(histogram->m_clrLabelBack, RGB(45, 45, 48));

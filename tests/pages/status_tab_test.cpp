@@ -20,7 +20,7 @@ using platform::testing::FireTimer;
 
 class StatusPage : public MonitorPageTest {
 protected:
-    void Refresh() { ASSERT_TRUE(FireTimer(g_statusTab, 1)); }
+    void Refresh() { g_statusTab.TakeReading(); }
     void ShowChannel() { ASSERT_TRUE(FireTimer(g_statusTab, 2)); }
     std::string Text(int id) { return TextOf(g_statusTab, id); }
     CRect ValueRect() {
@@ -42,12 +42,16 @@ protected:
 
 TEST_F(StatusPage, AnAssociationIsShownAndItsChannelReadOnce) {
     Open();
-    Settle();
-    ASSERT_EQ(g_linkStatus.linkState, kLinkInfrastructure);
+    Tick(1);
+    StartJournal();
+    Tick(1);
+    const int readsWhileScanning = Count("API_GetChannel()");
     StartJournal();
     sleeps.clear();
-    Refresh();
-    EXPECT_EQ(Count("API_GetChannel()"), 1) << "one re-read when the link comes up";
+    Settle();  // the reading that finds the link shows it
+    ASSERT_EQ(g_linkStatus.linkState, kLinkInfrastructure);
+    EXPECT_EQ(Count("API_GetChannel()"), readsWhileScanning + 1)
+        << "one re-read when the link comes up";
     EXPECT_EQ(sleeps, std::vector<DWORD>{100});
     EXPECT_EQ(g_linkStatus.connectChannel, 6);
     EXPECT_EQ(g_workingSettings.channel, 6);
@@ -73,9 +77,9 @@ TEST_F(StatusPage, AnAssociationIsShownAndItsChannelReadOnce) {
     EXPECT_EQ(Count("API_GetChannel()"), byThePoll) << "no re-read while the link stays";
 }
 
-// The page's channel timer runs more often than its refresh, which notes a new link's channel:
-// in between, the field shows the live channel, not 0 or the channel of the link before.
-TEST_F(StatusPage, ANewLinkShowsItsChannelBeforeThePageNotesIt) {
+// The reading that brings a new link notes its channel and shows it: never 0, nor the channel
+// of the link before.
+TEST_F(StatusPage, ANewLinkShowsItsOwnChannel) {
     Open();
     struct Case {
         const char* name;
@@ -92,8 +96,6 @@ TEST_F(StatusPage, ANewLinkShowsItsChannelBeforeThePageNotesIt) {
             r.wepKeys64[0] = "0123456789";
         });
         ASSERT_EQ(std::string(g_linkStatus.ssid), c.ssid);
-        Tick(2);  // the main dialog keeps the live channel
-        ShowChannel();
         EXPECT_EQ(Text(IDC_CHANNEL), c.channel);
         Refresh();
         EXPECT_EQ(Text(IDC_CHANNEL), c.channel);
@@ -234,11 +236,9 @@ TEST_F(StatusPage, AStateOutsideTheTableStillRefreshesTheValues) {
 
 TEST_F(StatusPage, TimersRunOnlyWhileThePageCanBeSeen) {
     Open();
-    EXPECT_EQ(platform::testing::TimerInterval(g_statusTab, 1), 500u);
     EXPECT_EQ(platform::testing::TimerInterval(g_statusTab, 2), 100u);
     EXPECT_EQ(platform::testing::TimerInterval(*dialog, 2), 100u);
     dialog->ShowWindow(SW_HIDE);
-    EXPECT_FALSE(platform::testing::TimerInterval(g_statusTab, 1));
     EXPECT_FALSE(platform::testing::TimerInterval(g_statusTab, 2));
     EXPECT_FALSE(platform::testing::TimerInterval(*dialog, 2));
 
@@ -285,11 +285,7 @@ TEST_F(StatusPage, TheChannelTimersRunOnlyWhileTheLiveChannelIsShown) {
     EXPECT_EQ(running(), std::pair(true, true)) << "scanning: the channel hops";
 
     Settle();
-    EXPECT_EQ(running(), std::pair(true, true)) << "a new link before the page noted it";
-    Refresh();
-    EXPECT_EQ(running(), std::pair(false, true)) << "the page's timer stops once it is noted";
-    Tick(1);
-    EXPECT_EQ(running(), std::pair(false, false)) << "and the main dialog's at its next poll";
+    EXPECT_EQ(running(), std::pair(false, false)) << "both end at the reading that notes a link";
     EXPECT_EQ(Text(IDC_CHANNEL), "6");
     StartJournal();
     Tick(1);
@@ -302,8 +298,6 @@ TEST_F(StatusPage, TheChannelTimersRunOnlyWhileTheLiveChannelIsShown) {
     Tick(1);
     ASSERT_EQ(g_linkStatus.linkState, kLinkScanning);
     EXPECT_EQ(Count("API_GetChannel()"), readsOfAPoll + 1);
-    EXPECT_EQ(running(), std::pair(false, true));
-    Refresh();
     EXPECT_EQ(running(), std::pair(true, true));
     EXPECT_EQ(Text(IDC_CHANNEL), std::to_string(g_linkStatus.channel));
 
@@ -404,7 +398,7 @@ TEST_P(MarkupSsid, IsShownLiterally) {
     for (int i = 0; i < 3; ++i)
         Settle();
     ASSERT_EQ(g_linkStatus.linkState, kLinkInfrastructure);
-    ASSERT_TRUE(FireTimer(g_statusTab, 1));
+    g_statusTab.TakeReading();
     auto* label =
         qobject_cast<QLabel*>(platform::testing::ControlWidget(g_statusTab, IDC_CONNECTED_TO));
     ASSERT_NE(label, nullptr);

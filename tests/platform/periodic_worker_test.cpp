@@ -20,6 +20,7 @@ protected:
     platform::PeriodicWorker worker;
     const std::thread::id windowThread = std::this_thread::get_id();
     std::atomic<int> runs{0};
+    std::atomic<int> runsOnWindowThread{0};
     std::atomic<bool> offWindowThread{true};
     int deliveries = 0;
     bool deliveredOnWindowThread = true;
@@ -29,7 +30,9 @@ protected:
         worker.Start(
             period,
             [this, every] {
-                offWindowThread = offWindowThread && std::this_thread::get_id() != windowThread;
+                const bool here = std::this_thread::get_id() == windowThread;
+                offWindowThread = offWindowThread && !here;
+                runsOnWindowThread += here ? 1 : 0;
                 return ++runs % every == 0;
             },
             [this] {
@@ -67,6 +70,30 @@ TEST_F(PeriodicWorker, DeliveriesNotYetMadeAreMergedAndDroppedByStop) {
     platform::testing::ProcessEvents(50);
     EXPECT_EQ(deliveries, 1) << "a delivery asked for before Stop is dropped";
     EXPECT_FALSE(worker.Running());
+}
+
+// A shown window hears of every run: the runs move onto its thread, on the same clock.
+TEST_F(PeriodicWorker, MovedOntoTheWindowThreadEachRunDeliversAtOnceAndMovesBack) {
+    worker.OnWindowThread(true);  // before Start: it holds across starts
+    const auto start = std::chrono::steady_clock::now();
+    Start(20ms, 1);
+    platform::testing::ProcessEvents(300);
+    EXPECT_GE(runs, 5);
+    EXPECT_EQ(runsOnWindowThread, runs);
+    EXPECT_EQ(deliveries, runs) << "each run delivered in its own wakeup";
+
+    worker.OnWindowThread(false);
+    const int onWindowThread = runsOnWindowThread;
+    platform::testing::ProcessEvents(300);
+    worker.Stop();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(runsOnWindowThread, onWindowThread);
+    EXPECT_GT(runs, onWindowThread) << "runs go on off the window thread";
+    EXPECT_LE(runs, elapsed / 20ms) << "one clock across the move";
+    EXPECT_TRUE(deliveredOnWindowThread);
+    const int ran = runs;
+    platform::testing::ProcessEvents(100);
+    EXPECT_EQ(runs, ran) << "nothing runs after Stop";
 }
 
 TEST_F(PeriodicWorker, UnderManualTimersItRunsOnlyWhenFired) {
