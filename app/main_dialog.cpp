@@ -369,8 +369,9 @@ void CMainDlg::StartSampling() {
         [this] { TakeSampled(); });
 }
 
-// One reading, on the sampling thread: presence, then statistics and link as the window's
-// tick read them. True when the window thread is to hear of it.
+// One reading: presence, then statistics and link as the window's tick read them. On the
+// sampling thread while the window is hidden, on the window thread while it is shown. True
+// when the window thread is to hear of it.
 bool CMainDlg::Sample() {
     // Samples kept for a hidden window are handed over now and then, however quiet the link.
     constexpr size_t kTrafficKept = 1024;

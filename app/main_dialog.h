@@ -78,9 +78,9 @@ private:
     CTabPage* PageAt(int index) const;
 
     CSystemTray m_trayIcon;
-    // The adapter's presence, statistics and link are read on a thread of their own every
-    // 500 ms while it runs; the window thread hears of them at every reading while the window
-    // is shown, and while it is hidden only when something it shows would change.
+    // The adapter's presence, statistics and link are read every 500 ms while it runs: on the
+    // window thread while the window is shown, and on a thread of their own while it is
+    // hidden, when the window thread hears of them only when something it shows would change.
     struct Shown {
         UINT icon = 0;
         std::string tip;  // the SSID when linked

@@ -69,10 +69,6 @@ void CStatisticsTab::OnReading() {
         ShowPackets();
 }
 
-void CStatisticsTab::OnPageShownAgain() {
-    OnReading();
-}
-
 void CStatisticsTab::AddTrafficSample(std::uint32_t txBytesDelta, std::uint32_t rxBytesDelta) {
     const TrafficSample tx = TrafficSampleOf(txBytesDelta);
     const TrafficSample rx = TrafficSampleOf(rxBytesDelta);

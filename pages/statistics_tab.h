@@ -25,7 +25,6 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void OnInitPage() override;
     void OnReading() override;
-    void OnPageShownAgain() override;
 
 private:
     void LoadTexts();

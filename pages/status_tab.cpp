@@ -78,10 +78,6 @@ void CStatusTab::OnReading() {
     FollowLiveChannel();
 }
 
-void CStatusTab::OnPageShownAgain() {
-    OnReading();
-}
-
 void CStatusTab::LoadTexts() {
     for (auto [id, key] :
          {std::pair{IDC_CONNECTED_TO_LABEL, "Connected To:"},

@@ -31,7 +31,6 @@ protected:
     void OnInitPage() override;
     void OnTimer(UINT_PTR id) override;
     void OnReading() override;
-    void OnPageShownAgain() override;
 
 private:
     void LoadTexts();

@@ -61,8 +61,8 @@ protected:
     void CentreLogo(CWnd& logo, bool keepRightEdge);
 
     // A page's own timers run only while the page can be seen, so the program costs nothing
-    // while it waits hidden in the tray. A page shown again catches up at once
-    // (OnPageShownAgain), so nothing it shows is late.
+    // while it waits hidden in the tray. A page shown again shows the latest reading at once
+    // (OnReading), so nothing it shows is late.
     void StartPageTimer(UINT_PTR id, UINT elapseMs) {
         m_pageTimers[id] = elapseMs;
         m_bTimersPaused = false;
@@ -80,7 +80,8 @@ protected:
             KillTimer(id);
         }
     }
-    virtual void OnPageShownAgain() {}
+    // Shows the adapter's latest reading: at each one while the page is in view, and when
+    // the page comes back into view.
     virtual void OnReading() {}
 
 private:
@@ -104,7 +105,7 @@ private:
             for (const auto& [id, elapseMs] : m_pageTimers)
                 SetTimer(id, elapseMs);
             m_bTimersPaused = false;
-            OnPageShownAgain();
+            OnReading();
         }
     }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Periodic work off the window thread: a timer whose ticks cost the window thread nothing
-// unless they have something for it.
+// unless they have something for it; or on it, while every tick has something for it.
 #include <chrono>
 #include <functional>
 #include <memory>
