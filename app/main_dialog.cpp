@@ -21,6 +21,7 @@
 #include "platform/profile_string.h"
 #include "platform/shell.h"
 #include "platform/system.h"
+
 #include "resources/dialog_templates.h"
 #include "settings/language_table.h"
 #include "settings/settings_file.h"
@@ -390,6 +391,12 @@ bool CMainDlg::Sample() {
     const UINT icon = TrayIconFor(link.networkMode, link.signalStrength);
     const Shown shown{icon, icon == res::IDI_TRAY_NO_LINK ? std::string() : link.ssid,
                       link.linkState == kLinkInfrastructure, xpConfig, hasChannel};
+    // Hidden, only this thread wakes, twice a second: each wakeup costs less with fewer pages
+    // mapped, and trimming here, not on the window thread, maps back only what this runs.
+    if (m_shown)
+        m_trimmer.Shown();
+    else
+        m_trimmer.WhileHidden(std::chrono::steady_clock::now());
     std::lock_guard lock(m_sampledMutex);
     if (counted == 1)
         m_sampled.traffic.emplace_back(m_samplerCounters.txBytesDelta,

@@ -17,6 +17,7 @@
 #include "platform/app.h"
 #include "platform/dialog.h"
 #include "platform/periodic_worker.h"
+#include "platform/working_set.h"
 
 class CTabPage;
 
@@ -102,6 +103,7 @@ private:
     std::mutex m_sampledMutex;
     Sampled m_sampled;                      // under m_sampledMutex
     TrafficStatistics m_samplerCounters{};  // the sampling thread's own
+    platform::HiddenTrimmer m_trimmer;      // the sampling thread's own
     std::atomic<bool> m_shown{false};
     UINT_PTR m_channelTimer = 0;
     UINT_PTR m_startTimer = 0;
