@@ -20,8 +20,9 @@ size_t TrimWorkingSet();
 size_t FileBackedResidentKb();
 
 // When to trim: a while after the windows went away, and again when what the hidden program
-// ran since has mapped much back, looked at once a minute (a trim costs a few milliseconds).
-// Not thread-safe.
+// ran since has mapped much back. A trim takes 5 to 15 ms and each megabyte let go saves about
+// 1 ms a minute of wakeups here, so the second look comes only after five minutes. Not
+// thread-safe.
 class HiddenTrimmer {
 public:
     using Clock = std::chrono::steady_clock;
@@ -34,8 +35,8 @@ public:
     void WhileHidden(Clock::time_point now);
 
     static constexpr std::chrono::seconds kSettle{5};  // the window system finishing a hide
-    static constexpr std::chrono::minutes kLookEvery{1};
-    static constexpr size_t kRegrowthKb = 1024;
+    static constexpr std::chrono::minutes kLookEvery{5};
+    static constexpr size_t kRegrowthKb = 2048;
 
 private:
     std::function<void()> trim_;

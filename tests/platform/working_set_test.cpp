@@ -113,16 +113,18 @@ TEST_F(HiddenTrimmerTest, TrimsOnceTheHideHasSettled) {
 }
 
 TEST_F(HiddenTrimmerTest, TrimsAgainOnlyWhenMuchHasComeBack) {
+    using platform::HiddenTrimmer;
+    const auto look = seconds(5) + HiddenTrimmer::kLookEvery;
     At(seconds(0));
     At(seconds(5));
     At(milliseconds(5500));  // what stays mapped: 2000 kB
-    mappedKb_ = 2000 + platform::HiddenTrimmer::kRegrowthKb - 1;
-    At(seconds(65));
+    mappedKb_ = 2000 + HiddenTrimmer::kRegrowthKb - 1;
+    At(look);
     EXPECT_EQ(trims_, 1);
-    mappedKb_ = 2000 + platform::HiddenTrimmer::kRegrowthKb;
-    At(seconds(100));
-    EXPECT_EQ(trims_, 1) << "looked at again before a minute had passed";
-    At(seconds(126));
+    mappedKb_ = 2000 + HiddenTrimmer::kRegrowthKb;
+    At(look + HiddenTrimmer::kLookEvery / 2);
+    EXPECT_EQ(trims_, 1) << "looked at again too soon";
+    At(look + HiddenTrimmer::kLookEvery);
     EXPECT_EQ(trims_, 2);
 }
 

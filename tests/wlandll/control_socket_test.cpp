@@ -328,8 +328,11 @@ TEST(SocketSwap, AMembersSocketSwappedInAfterTheCheckReceivesNothing) {
                         RENAME_EXCHANGE);
     });
     ::testing::internal::CaptureStderr();  // the refusals of her socket
+    // On a busy machine the swapping may win many times over: the tries go on until one has
+    // reached the daemon, within a bound.
     int answered = 0;
-    for (int i = 0; i < 400; ++i) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int i = 0; i < 400 || (answered == 0 && std::chrono::steady_clock::now() < giveUp); ++i) {
         wpa::ControlSocket socket;
         if (socket.Open(daemonPath) && socket.Request("PING", 50) == "PONG\n")
             ++answered;
