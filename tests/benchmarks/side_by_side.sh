@@ -184,7 +184,15 @@ measure() {  # what: prints one table
                cell(d, gd), cell(x, gx)
     }'
 }
+# A hidden program's wakeups cost more the more pages it has mapped, here.
+resident() {  # phase
+    printf 'resident memory at the end of "%s": corvane %.1f MB (simulation), %.1f MB (daemon); wpa_gui %.1f MB\n' \
+        "$1" "$(awk '/VmRSS/ {print $2 / 1024}' "/proc/$p_sim/status")" \
+        "$(awk '/VmRSS/ {print $2 / 1024}' "/proc/$p_wpa/status")" \
+        "$(awk '/VmRSS/ {print $2 / 1024}' "/proc/$p_gui/status")"
+}
 measure "hidden in the tray"
+resident "hidden"
 
 # Each window's first opening, timed as the openings below.
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
@@ -207,10 +215,7 @@ start_gui
 wait_for 10 gui_window || fail "wpa_gui did not show its window: $(tail -n 3 wpa_gui.log)"
 sleep 3
 measure "open (corvane on Status)"
-printf 'resident memory: corvane %.1f MB (simulation), %.1f MB (daemon); wpa_gui %.1f MB\n' \
-    "$(awk '/VmRSS/ {print $2 / 1024}' "/proc/$p_sim/status")" \
-    "$(awk '/VmRSS/ {print $2 / 1024}' "/proc/$p_wpa/status")" \
-    "$(awk '/VmRSS/ {print $2 / 1024}' "/proc/$p_gui/status")"
+resident "open"
 kill "$p_gui"
 
 # --- From 1179 to the window on screen.
