@@ -20,9 +20,8 @@ size_t TrimWorkingSet();
 size_t FileBackedResidentKb();
 
 // When to trim: a while after the windows went away, and again when what the hidden program
-// ran since has mapped much back. A trim takes 5 to 15 ms and each megabyte let go saves about
-// 1 ms a minute of wakeups here, so the second look comes only after five minutes. Not
-// thread-safe.
+// ran since has mapped much back. A trim takes 10 to 20 ms here and each megabyte let go saves
+// under 1 ms a minute, so the trimmer looks again only every ten minutes. Not thread-safe.
 class HiddenTrimmer {
 public:
     using Clock = std::chrono::steady_clock;
@@ -35,7 +34,7 @@ public:
     void WhileHidden(Clock::time_point now);
 
     static constexpr std::chrono::seconds kSettle{5};  // the window system finishing a hide
-    static constexpr std::chrono::minutes kLookEvery{5};
+    static constexpr std::chrono::minutes kLookEvery{10};
     static constexpr size_t kRegrowthKb = 2048;
 
 private:
