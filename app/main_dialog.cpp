@@ -21,7 +21,6 @@
 #include "platform/profile_string.h"
 #include "platform/shell.h"
 #include "platform/system.h"
-
 #include "resources/dialog_templates.h"
 #include "settings/language_table.h"
 #include "settings/settings_file.h"

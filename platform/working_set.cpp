@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -43,10 +44,10 @@ size_t TrimWorkingSet() {
         if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " %4s %*s %*s %*s %n", &begin, &end,
                         perms, &pathAt) != 3)
             continue;
-        // A writable page could be written between the look and the letting go, and the
-        // write would be lost.
         const bool fromFile = pathAt > 0 && static_cast<size_t>(pathAt) < line.size() &&
                               line[static_cast<size_t>(pathAt)] == '/';
+        // A writable page could be written between the look and the letting go, and the
+        // write would be lost.
         if (perms[1] == 'w' || !fromFile || end <= begin)
             continue;
         const size_t pages = (end - begin) / page;
