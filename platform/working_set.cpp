@@ -93,7 +93,7 @@ HiddenTrimmer::HiddenTrimmer(std::function<void()> trim, std::function<size_t()>
 
 void HiddenTrimmer::Shown() {
     hiddenSince_.reset();
-    trimmedAt_.reset();
+    trimmed_ = false;
     measureNext_ = false;
 }
 
@@ -110,7 +110,7 @@ void HiddenTrimmer::WhileHidden(Clock::time_point now) {
         keptKb_ = measureKb_();
         return;
     }
-    if (trimmedAt_) {
+    if (trimmed_) {
         if (now < nextLook_)
             return;
         nextLook_ = now + kLookEvery;
@@ -118,7 +118,7 @@ void HiddenTrimmer::WhileHidden(Clock::time_point now) {
             return;
     }
     trim_();
-    trimmedAt_ = now;
+    trimmed_ = true;
     nextLook_ = now + kLookEvery;
     measureNext_ = true;
 }

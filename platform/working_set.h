@@ -41,7 +41,7 @@ private:
     std::function<void()> trim_;
     std::function<size_t()> measureKb_;
     std::optional<Clock::time_point> hiddenSince_;
-    std::optional<Clock::time_point> trimmedAt_;
+    bool trimmed_ = false;  // since the windows went away
     Clock::time_point nextLook_{};
     size_t keptKb_ = 0;
     bool measureNext_ = false;
